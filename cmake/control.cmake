@@ -1,0 +1,19 @@
+# add_control(<name> SOURCES ... IDL <file> RC <file> LIBS ...): one self-registering
+# control DLL (<name>.ocx) with its type library embedded and the four exports of
+# common/ax/exports.def, linked against the static C and C++ run time.
+include(${CMAKE_CURRENT_LIST_DIR}/typelib.cmake)
+
+function(add_control name)
+  cmake_parse_arguments(C "" "IDL;RC" "SOURCES;LIBS" ${ARGN})
+  add_typelib(${name}_tlb ${C_IDL})
+  add_library(${name} SHARED ${C_SOURCES} ${C_RC}
+    ${CMAKE_CURRENT_BINARY_DIR}/${name}_idl_i.c ${PROJECT_SOURCE_DIR}/common/ax/exports.def)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_idl_i.c PROPERTIES GENERATED TRUE)
+  add_dependencies(${name} ${name}_tlb)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+  # windres finds the .tlb named in the .rc through this include path
+  set_property(SOURCE ${C_RC} APPEND PROPERTY OBJECT_DEPENDS ${${name}_tlb_TLB})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:-I${CMAKE_CURRENT_BINARY_DIR}>)
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".ocx" OUTPUT_NAME ${name})
+  target_link_libraries(${name} PRIVATE ax ${C_LIBS})
+endfunction()
