@@ -1,0 +1,37 @@
+#include "class_factory.h"
+
+namespace ax {
+
+HRESULT ClassFactory::QueryInterfaceImpl(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+    *object = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  // The library's start-up routine runs once in each thread, before its first object.
+  static thread_local bool threadStarted = false;
+  const auto& module = ThisModule();
+  if (!threadStarted && module.threadStartup) module.threadStartup();
+  threadStarted = true;
+  return create_(iid, object);
+}
+
+HRESULT ClassFactory::LockServer(BOOL lock) {
+  if (lock) {
+    LockModule();
+  } else {
+    UnlockModule();
+  }
+  return S_OK;
+}
+
+}  // namespace ax

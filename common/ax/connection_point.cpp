@@ -1,0 +1,69 @@
+#include "connection_point.h"
+
+namespace ax {
+
+HRESULT ConnectionPoint::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
+    *object = static_cast<IConnectionPoint*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) {
+  if (!iid) return E_POINTER;
+  *iid = events_;
+  return S_OK;
+}
+
+HRESULT ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
+  if (!container) return E_POINTER;
+  *container = owner_;
+  owner_->AddRef();
+  return S_OK;
+}
+
+HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
+  if (!cookie) return E_POINTER;
+  *cookie = 0;
+  if (!sink) return E_POINTER;
+  // Sinks speak the event interface through IDispatch; ask for the event IID first.
+  ComPtr<IDispatch> dispatch;
+  if (FAILED(sink->QueryInterface(events_, dispatch.PutVoid())) &&
+      FAILED(sink->QueryInterface(IID_IDispatch, dispatch.PutVoid()))) {
+    return CONNECT_E_CANNOTCONNECT;
+  }
+  *cookie = nextCookie_++;
+  sinks_.emplace_back(*cookie, std::move(dispatch));
+  return S_OK;
+}
+
+HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
+  for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
+    if (it->first == cookie) {
+      sinks_.erase(it);
+      return S_OK;
+    }
+  }
+  return CONNECT_E_NOCONNECTION;
+}
+
+HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) {
+  if (connections) *connections = nullptr;
+  return E_NOTIMPL;
+}
+
+void ConnectionPoint::Fire(DISPID id, DISPPARAMS* params) {
+  DISPPARAMS none{};
+  const auto sinks = sinks_;  // handlers may advise or unadvise while we fire
+  for (const auto& [cookie, sink] : sinks) {
+    (void)cookie;
+    sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params ? params : &none, nullptr,
+                 nullptr, nullptr);
+  }
+}
+
+}  // namespace ax

@@ -1,0 +1,42 @@
+#pragma once
+// The one connection point of a control: sinks of its event interface, called
+// synchronously on the control's thread when an event fires.
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <utility>
+#include <vector>
+
+#include "com_ptr.h"
+
+namespace ax {
+
+class ConnectionPoint final : public IConnectionPoint {
+ public:
+  // `owner` is the control: this object lives inside it and shares its reference count.
+  ConnectionPoint(IConnectionPointContainer* owner, REFIID events) : owner_(owner), events_(events) {}
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return owner_->AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return owner_->Release(); }
+  STDMETHODIMP GetConnectionInterface(IID* iid) override;
+  STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** container) override;
+  STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override;
+  STDMETHODIMP Unadvise(DWORD cookie) override;
+  STDMETHODIMP EnumConnections(IEnumConnections** connections) override;
+
+  const IID& Events() const { return events_; }
+  // Calls the event on every sink advised when firing starts; a sink may unadvise or
+  // call the control back from its handler.
+  void Fire(DISPID id, DISPPARAMS* params = nullptr);
+  // Drops every sink (the control is going away).
+  void Clear() { sinks_.clear(); }
+
+ private:
+  IConnectionPointContainer* owner_;
+  IID events_;
+  std::vector<std::pair<DWORD, ComPtr<IDispatch>>> sinks_;
+  DWORD nextCookie_ = 1;
+};
+
+}  // namespace ax

@@ -1,0 +1,176 @@
+#include "dispatch.h"
+
+#include <memory>
+#include <vector>
+
+#include "bstr.h"
+#include "errors.h"
+
+namespace ax {
+namespace {
+
+// Frees a FUNCDESC of a type info when it goes out of scope.
+class FuncDesc {
+ public:
+  FuncDesc(ITypeInfo* info, FUNCDESC* desc) : info_(info), desc_(desc) {}
+  ~FuncDesc() {
+    if (desc_) info_->ReleaseFuncDesc(desc_);
+  }
+  FuncDesc(const FuncDesc&) = delete;
+  FuncDesc& operator=(const FuncDesc&) = delete;
+  const FUNCDESC* operator->() const { return desc_; }
+  explicit operator bool() const { return desc_ != nullptr; }
+
+ private:
+  ITypeInfo* info_;
+  FUNCDESC* desc_;
+};
+
+std::unique_ptr<FuncDesc> FindFunction(ITypeInfo* info, DISPID id, WORD flags) {
+  TYPEATTR* attr = nullptr;
+  if (FAILED(info->GetTypeAttr(&attr))) return nullptr;
+  const UINT count = attr->cFuncs;
+  info->ReleaseTypeAttr(attr);
+  for (UINT i = 0; i < count; ++i) {
+    FUNCDESC* desc = nullptr;
+    if (FAILED(info->GetFuncDesc(i, &desc))) continue;
+    auto holder = std::make_unique<FuncDesc>(info, desc);
+    if (desc->memid == id && (desc->invkind & flags)) return holder;
+  }
+  return nullptr;
+}
+
+// The base type of a by-reference parameter of automation type (VT_PTR to VT_I2, ...),
+// or VT_EMPTY when the parameter is not one.
+VARTYPE ByRefBaseType(const TYPEDESC& type) {
+  if (type.vt != VT_PTR || !type.lptdesc) return VT_EMPTY;
+  const VARTYPE base = type.lptdesc->vt;
+  switch (base) {
+    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT:
+    case VT_UINT: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BSTR: case VT_BOOL:
+    case VT_VARIANT:
+      return base;
+    default:
+      return VT_EMPTY;
+  }
+}
+
+// The arguments of one call, with plain values for by-reference parameters moved into
+// temporaries that the call points at.
+class NormalisedArguments {
+ public:
+  HRESULT Build(const FUNCDESC* func, const DISPPARAMS* params, UINT* argError) {
+    const UINT n = params->cArgs;
+    args_.assign(params->rgvarg, params->rgvarg + n);
+    temps_.resize(n);
+    for (UINT i = 0; i < n; ++i) {
+      // rgvarg holds the positional arguments last-first; named ones (the property
+      // put value) are not by reference.
+      const UINT position = n - 1 - i;
+      if (i < params->cNamedArgs || position >= UINT(func->cParams)) continue;
+      const VARTYPE base = ByRefBaseType(func->lprgelemdescParam[position].tdesc);
+      if (base == VT_EMPTY) continue;
+      VARIANT& arg = args_[i];
+      if (V_VT(&arg) == (VT_BYREF | base)) continue;
+      if (base == VT_VARIANT) {
+        VariantInit(&temps_[i]);
+        HRESULT hr = VariantCopyInd(&temps_[i], &arg);
+        if (FAILED(hr)) return Fail(hr, i, argError);
+      } else {
+        HRESULT hr = VariantChangeType(&temps_[i], &arg, 0, base);
+        if (FAILED(hr)) return Fail(hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH, i, argError);
+      }
+      VariantInit(&arg);
+      if (base == VT_VARIANT) {
+        V_VT(&arg) = VT_BYREF | VT_VARIANT;
+        V_VARIANTREF(&arg) = &temps_[i];
+      } else {
+        V_VT(&arg) = VT_BYREF | base;
+        V_BYREF(&arg) = &V_UI1(&temps_[i]);  // the value's storage, whatever its type
+      }
+    }
+    params_ = *params;
+    params_.rgvarg = args_.data();
+    return S_OK;
+  }
+  DISPPARAMS* Params() { return &params_; }
+  ~NormalisedArguments() {
+    for (auto& temp : temps_) VariantClear(&temp);
+  }
+
+ private:
+  HRESULT Fail(HRESULT hr, UINT i, UINT* argError) {
+    if (argError) *argError = i;
+    return hr;
+  }
+  std::vector<VARIANT> args_;   // shallow copies of the caller's, or pointers into temps_
+  std::vector<VARIANT> temps_;  // owned values, zero-initialised = VT_EMPTY
+  DISPPARAMS params_{};
+};
+
+}  // namespace
+
+HRESULT TypeInfoDispatcher::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = info_ ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT TypeInfoDispatcher::GetTypeInfo(UINT index, ITypeInfo** info) {
+  if (!info) return E_POINTER;
+  *info = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  if (!info_) return E_UNEXPECTED;
+  *info = ComPtr<ITypeInfo>(info_).Detach();
+  return S_OK;
+}
+
+HRESULT TypeInfoDispatcher::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
+  if (!info_) return E_UNEXPECTED;
+  return info_->GetIDsOfNames(names, count, ids);
+}
+
+HRESULT TypeInfoDispatcher::Invoke(void* instance, DISPID id, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+  if (!info_) return E_UNEXPECTED;
+  DISPPARAMS none{};
+  if (!params) params = &none;
+  if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
+  const auto func = FindFunction(info_.Get(), id, flags);
+  if (!func) return DISP_E_MEMBERNOTFOUND;
+
+  NormalisedArguments args;
+  HRESULT hr = args.Build(func->operator->(), params, argError);
+  if (FAILED(hr)) return hr;
+
+  ClearErrorRecord();
+  EXCEPINFO fromTypeInfo{};
+  hr = info_->Invoke(instance, id, flags, args.Params(), result, &fromTypeInfo, argError);
+  ErrorRecord record = TakeErrorRecord();
+  if (SUCCEEDED(hr)) {
+    SysFreeString(fromTypeInfo.bstrSource);
+    SysFreeString(fromTypeInfo.bstrDescription);
+    SysFreeString(fromTypeInfo.bstrHelpFile);
+    return hr;
+  }
+  if (record.hr != S_OK && exception) {
+    // Our own record is the one to report: number and description of the run-time error.
+    SysFreeString(fromTypeInfo.bstrSource);
+    SysFreeString(fromTypeInfo.bstrDescription);
+    SysFreeString(fromTypeInfo.bstrHelpFile);
+    *exception = EXCEPINFO{};
+    exception->scode = record.hr;
+    exception->bstrDescription = SysAllocString(record.description.c_str());
+    return DISP_E_EXCEPTION;
+  }
+  if (exception) {
+    *exception = fromTypeInfo;
+  } else {
+    SysFreeString(fromTypeInfo.bstrSource);
+    SysFreeString(fromTypeInfo.bstrDescription);
+    SysFreeString(fromTypeInfo.bstrHelpFile);
+  }
+  return hr;
+}
+
+}  // namespace ax

@@ -1,0 +1,51 @@
+#pragma once
+// IDispatch of a dual interface through the type info of the module's own type
+// library, so names and DISPIDs come from the IDL file alone.
+#include <oaidl.h>
+
+#include "com_ptr.h"
+#include "type_library.h"
+
+namespace ax {
+
+class TypeInfoDispatcher {
+ public:
+  explicit TypeInfoDispatcher(REFIID dual) : info_(ModuleTypeInfo(dual)) {}
+
+  HRESULT GetTypeInfoCount(UINT* count);
+  HRESULT GetTypeInfo(UINT index, ITypeInfo** info);
+  HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids);
+  // Calls the method on `instance` (the dual interface's vtable). Arguments for
+  // by-reference parameters may be plain values (a script's OpenPort(3)): they are
+  // coerced into temporaries and passed by reference. A method that fails with a
+  // recorded run-time error comes back as DISP_E_EXCEPTION with its EXCEPINFO.
+  HRESULT Invoke(void* instance, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argError);
+
+ private:
+  ComPtr<ITypeInfo> info_;
+};
+
+// The IDispatch half of a dual interface `Dual`.
+template <typename Dual>
+class DispatchImpl : public Dual {
+ public:
+  explicit DispatchImpl(REFIID dual) : dispatcher_(dual) {}
+
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override { return dispatcher_.GetTypeInfoCount(count); }
+  STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    return dispatcher_.GetTypeInfo(index, info);
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    return dispatcher_.GetIDsOfNames(names, count, ids);
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                      EXCEPINFO* exception, UINT* argError) override {
+    return dispatcher_.Invoke(static_cast<Dual*>(this), id, flags, params, result, exception, argError);
+  }
+
+ private:
+  TypeInfoDispatcher dispatcher_;
+};
+
+}  // namespace ax

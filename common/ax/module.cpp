@@ -1,0 +1,72 @@
+#include "module.h"
+
+#include <olectl.h>
+
+#include "class_factory.h"
+#include "type_library.h"
+
+namespace ax {
+namespace {
+
+HINSTANCE g_instance = nullptr;
+LONG g_locks = 0;
+
+}  // namespace
+
+HINSTANCE ModuleInstance() { return g_instance; }
+
+std::wstring ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(g_instance, path.data(), DWORD(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+void LockModule() { InterlockedIncrement(&g_locks); }
+void UnlockModule() { InterlockedDecrement(&g_locks); }
+LONG ModuleLockCount() { return g_locks; }
+
+}  // namespace ax
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    ax::g_instance = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+extern "C" HRESULT WINAPI DllCanUnloadNow() { return ax::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
+
+extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  for (const auto& entry : ax::ThisModule().classes) {
+    if (IsEqualCLSID(clsid, *entry.clsid)) return ax::ClassFactory::Create(entry.create, iid, object);
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+// Type library first, then the class; the first failing step ends the operation and
+// what was done stays done.
+extern "C" HRESULT WINAPI DllRegisterServer() {
+  const auto& module = ax::ThisModule();
+  if (FAILED(ax::RegisterTypeLibrary())) return SELFREG_E_TYPELIB;
+  if (module.registerExtras && FAILED(module.registerExtras())) return SELFREG_E_CLASS;
+  if (FAILED(ax::WriteRegistry(module.registry, ax::ModulePath()))) return SELFREG_E_CLASS;
+  return S_OK;
+}
+
+extern "C" HRESULT WINAPI DllUnregisterServer() {
+  const auto& module = ax::ThisModule();
+  if (FAILED(ax::UnregisterTypeLibrary())) return SELFREG_E_TYPELIB;
+  if (module.unregisterExtras && FAILED(module.unregisterExtras())) return SELFREG_E_CLASS;
+  ax::RemoveRegistry(module.registry);
+  return S_OK;
+}

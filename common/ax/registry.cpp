@@ -1,0 +1,77 @@
+#include "registry.h"
+
+#include <objbase.h>
+#include <olectl.h>
+
+namespace ax {
+namespace {
+
+constexpr wchar_t kModulePlaceholder[] = L"%MODULE%";
+
+std::wstring Expand(std::wstring text, const std::wstring& modulePath) {
+  const size_t at = text.find(kModulePlaceholder);
+  if (at != std::wstring::npos) text.replace(at, wcslen(kModulePlaceholder), modulePath);
+  return text;
+}
+
+class Key {
+ public:
+  explicit Key(const std::wstring& path) {
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+    }
+  }
+  ~Key() {
+    if (key_) RegCloseKey(key_);
+  }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+std::wstring GuidText(REFGUID guid) {
+  wchar_t buffer[40] = {};
+  StringFromGUID2(guid, buffer, 40);
+  return buffer;
+}
+
+HRESULT WriteRegistry(const std::vector<RegistryEntry>& entries, const std::wstring& modulePath) {
+  for (const auto& entry : entries) {
+    Key key(entry.key);
+    if (!key.get()) return SELFREG_E_CLASS;
+    LSTATUS status = ERROR_SUCCESS;
+    const wchar_t* name = entry.name.empty() ? nullptr : entry.name.c_str();
+    switch (entry.kind) {
+      case RegistryEntry::Kind::kKeyOnly:
+        break;
+      case RegistryEntry::Kind::kString: {
+        const std::wstring value = Expand(entry.text, modulePath);
+        status = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                DWORD((value.size() + 1) * sizeof(wchar_t)));
+        break;
+      }
+      case RegistryEntry::Kind::kDword:
+        status = RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&entry.number),
+                                sizeof entry.number);
+        break;
+    }
+    if (status != ERROR_SUCCESS) return SELFREG_E_CLASS;
+  }
+  return S_OK;
+}
+
+void RemoveRegistry(const std::vector<RegistryEntry>& entries) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (!it->ownsKey) continue;
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, it->key.c_str());  // values and subkeys
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, it->key.c_str());   // the key itself
+  }
+}
+
+}  // namespace ax

@@ -1,0 +1,39 @@
+#pragma once
+// The registry layout of a control library as data: DllRegisterServer writes every
+// entry in order; DllUnregisterServer deletes the keys marked as owned, whole.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace ax {
+
+struct RegistryEntry {
+  enum class Kind { kKeyOnly, kString, kDword };
+  std::wstring key;    // below HKEY_CLASSES_ROOT
+  std::wstring name;   // empty: the key's default value
+  Kind kind = Kind::kKeyOnly;
+  std::wstring text;   // kString; "%MODULE%" stands for the DLL's full path
+  DWORD number = 0;    // kDword
+  bool ownsKey = false;  // unregistration deletes this key with everything below it
+
+  static RegistryEntry Owned(std::wstring key, std::wstring value = {}) {
+    RegistryEntry e{std::move(key), L"", Kind::kString, std::move(value), 0, true};
+    return e;
+  }
+  static RegistryEntry Text(std::wstring key, std::wstring name, std::wstring value) {
+    return {std::move(key), std::move(name), Kind::kString, std::move(value), 0, false};
+  }
+  static RegistryEntry Key(std::wstring key) { return {std::move(key), L"", Kind::kKeyOnly, L"", 0, false}; }
+  static RegistryEntry Number(std::wstring key, std::wstring name, DWORD value) {
+    return {std::move(key), std::move(name), Kind::kDword, L"", value, false};
+  }
+};
+
+HRESULT WriteRegistry(const std::vector<RegistryEntry>& entries, const std::wstring& modulePath);
+void RemoveRegistry(const std::vector<RegistryEntry>& entries);
+
+// The registry text form of a GUID: "{XXXXXXXX-...}".
+std::wstring GuidText(REFGUID guid);
+
+}  // namespace ax

@@ -1,0 +1,42 @@
+#include "type_library.h"
+
+#include <olectl.h>
+
+#include "module.h"
+
+namespace ax {
+
+ComPtr<ITypeLib> ModuleTypeLibrary() {
+  ComPtr<ITypeLib> library;
+  LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, library.Put());
+  return library;
+}
+
+ComPtr<ITypeInfo> ModuleTypeInfo(REFGUID guid) {
+  ComPtr<ITypeInfo> info;
+  const auto library = ModuleTypeLibrary();
+  if (library) library->GetTypeInfoOfGuid(guid, info.Put());
+  return info;
+}
+
+HRESULT RegisterTypeLibrary() {
+  ComPtr<ITypeLib> library;
+  const std::wstring path = ModulePath();
+  HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.Put());
+  if (FAILED(hr)) return hr;
+  hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(path.c_str()), nullptr);
+  return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
+}
+
+HRESULT UnregisterTypeLibrary() {
+  const auto library = ModuleTypeLibrary();
+  if (!library) return SELFREG_E_TYPELIB;
+  TLIBATTR* attr = nullptr;
+  HRESULT hr = library->GetLibAttr(&attr);
+  if (FAILED(hr)) return hr;
+  hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+  library->ReleaseTLibAttr(attr);
+  return hr;
+}
+
+}  // namespace ax

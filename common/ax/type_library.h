@@ -1,0 +1,18 @@
+#pragma once
+// The type library embedded in the DLL as TYPELIB resource 1: loaded from the module's
+// own file (never from the registry), registered and unregistered with it.
+#include <oaidl.h>
+
+#include "com_ptr.h"
+
+namespace ax {
+
+// The module's type library, loaded once per process.
+ComPtr<ITypeLib> ModuleTypeLibrary();
+// The type info of one interface or coclass of it; null if absent.
+ComPtr<ITypeInfo> ModuleTypeInfo(REFGUID guid);
+
+HRESULT RegisterTypeLibrary();
+HRESULT UnregisterTypeLibrary();
+
+}  // namespace ax

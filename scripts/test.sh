@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds the three presets, runs the native
+# unit tests, prepares the Wine test bed and runs the integration tests under Wine.
+# Exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+exec </dev/null
+
+jobs=$(nproc 2>/dev/null || echo 2)
+status=0
+step() { printf '\n== %s\n' "$*"; }
+
+step "bootstrap"
+scripts/bootstrap.sh || exit 1
+
+for preset in native win32 win64; do
+  step "build $preset"
+  mkdir -p build
+  log=build/$preset.log
+  if ! cmake --preset "$preset" >"$log" 2>&1 || ! cmake --build "build/$preset" -j "$jobs" >>"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "build of $preset failed (log: $log)"
+    exit 1
+  fi
+  grep -E 'warning:' "$log" | sort -u | head -n 20 || true
+done
+
+step "unit tests (native)"
+run_ctest() {
+  local log=$1; shift
+  ctest --test-dir build/native --output-on-failure "$@" >"$log" 2>&1
+  local rc=$?
+  if [[ $rc -ne 0 ]]; then cat "$log"; else tail -n 4 "$log"; fi
+  return $rc
+}
+run_ctest build/unit-tests.log -L unit -j "$jobs" || status=1
+
+step "Wine test bed"
+# shellcheck source=tools/wine/env.sh
+. tools/wine/env.sh
+tools/wine/prefix.sh || exit 1
+tools/wine/xvfb.sh start >/dev/null || exit 1
+cleanup() {
+  tools/wine/xvfb.sh stop >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+. tools/wine/env.sh  # picks up the display xvfb.sh recorded
+
+step "integration tests (Wine)"
+run_ctest build/integration-tests.log -L integration || status=1
+
+exit $status

@@ -1,0 +1,87 @@
+#include "wren_control.h"
+
+#include "bstr.h"
+#include "card_frame.h"
+#include "errors.h"
+#include "wren_face.h"
+
+namespace wren {
+namespace {
+
+constexpr DISPID kCardEvent = 1;
+
+// 885 x 450 twips, in HIMETRIC (2540 to the inch, 1440 twips to the inch).
+constexpr SIZEL kExtent{MulDiv(885, 2540, 1440), MulDiv(450, 2540, 1440)};
+
+// Activate when visible, inside-out, set the client site first, cannot link inside,
+// recompose on resize: the usual answers of a windowed control.
+constexpr DWORD kMiscStatus = OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INSIDEOUT |
+                              OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+
+VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+}  // namespace
+
+WrenControl::WrenControl()
+    : ax::ControlBase({&CLSID_Wren, &DIID___Wren, kExtent, kMiscStatus}),
+      ax::DispatchImpl<_Wren>(IID__Wren),
+      reader_(port_, [this] { FireEvent(kCardEvent); }) {}
+
+HRESULT WrenControl::Create(REFIID iid, void** object) { return ax::CreateAndQuery<WrenControl>(iid, object); }
+
+HRESULT WrenControl::QueryInterfaceImpl(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID__Wren)) {
+    *object = static_cast<_Wren*>(this);
+  } else if (IsEqualIID(iid, IID_IObjectSafety)) {
+    *object = static_cast<IObjectSafety*>(this);
+  } else {
+    return QueryControlInterface(iid, object);
+  }
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP WrenControl::DecToHex0(unsigned char* DecNumber, BSTR* result) {
+  if (!DecNumber || !result) return E_POINTER;
+  return ax::Guard([&] {
+    *result = ax::NewBstrAscii(wren::DecToHex0(*DecNumber));
+    return S_OK;
+  });
+}
+
+STDMETHODIMP WrenControl::OpenPort(short* port, VARIANT_BOOL* result) {
+  if (!port || !result) return E_POINTER;
+  return ax::Guard([&] {
+    *result = AsVariantBool(reader_.OpenPort(*port));
+    return S_OK;
+  });
+}
+
+STDMETHODIMP WrenControl::GetCardNo(BSTR* result) {
+  if (!result) return E_POINTER;
+  return ax::Guard([&] {
+    *result = ax::NewBstrAscii(reader_.GetCardNo());
+    return S_OK;
+  });
+}
+
+STDMETHODIMP WrenControl::GetCardNum(BSTR* result) {
+  if (!result) return E_POINTER;
+  return ax::Guard([&] {
+    *result = ax::NewBstrAscii(reader_.GetCardNum());
+    return S_OK;
+  });
+}
+
+STDMETHODIMP WrenControl::ClosePort(VARIANT_BOOL* result) {
+  if (!result) return E_POINTER;
+  return ax::Guard([&] {
+    *result = AsVariantBool(reader_.ClosePort());
+    return S_OK;
+  });
+}
+
+void WrenControl::OnDraw(HDC dc, const RECT& bounds) { DrawWrenFace(dc, bounds); }
+
+}  // namespace wren

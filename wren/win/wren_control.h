@@ -1,0 +1,36 @@
+#pragma once
+// The card-number reader as an ActiveX control: the dual interface _Wren over the
+// reader's core, its event cardevent, its face, and its scripting-safety answers.
+#include "Wren_idl.h"
+#include "control.h"
+#include "dispatch.h"
+#include "safety/win/object_safety.h"
+#include "serial/win32_comm_port.h"
+#include "wren_reader.h"
+
+namespace wren {
+
+class WrenControl final : public ax::ControlBase, public ax::DispatchImpl<_Wren>, public safety::ObjectSafetyImpl {
+ public:
+  WrenControl();
+  static HRESULT Create(REFIID iid, void** object);
+
+  AX_IUNKNOWN_METHODS
+  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
+
+  // _Wren
+  STDMETHODIMP DecToHex0(unsigned char* DecNumber, BSTR* result) override;
+  STDMETHODIMP OpenPort(short* port, VARIANT_BOOL* result) override;
+  STDMETHODIMP GetCardNo(BSTR* result) override;
+  STDMETHODIMP GetCardNum(BSTR* result) override;
+  STDMETHODIMP ClosePort(VARIANT_BOOL* result) override;
+
+ protected:
+  void OnDraw(HDC dc, const RECT& bounds) override;
+
+ private:
+  serial::Win32CommPort port_;
+  WrenReader reader_;
+};
+
+}  // namespace wren
