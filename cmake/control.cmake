@@ -16,4 +16,10 @@ function(add_control name)
   set_property(SOURCE ${C_RC} APPEND PROPERTY OBJECT_DEPENDS ${${name}_tlb_TLB})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".ocx" OUTPUT_NAME ${name})
   target_link_libraries(${name} PRIVATE ax ${C_LIBS})
+  # The exports keep their plain names; the 32-bit linker matches them to the
+  # decorated stdcall symbols.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
+  target_link_options(${name} PRIVATE -s)
 endfunction()

@@ -55,6 +55,8 @@ HRESULT ControlBase::QueryControlInterface(REFIID iid, void** object) {
   if (IsEqualIID(iid, IID_IPersistPropertyBag)) return Hand(static_cast<IPersistPropertyBag*>(this), object);
   if (IsEqualIID(iid, IID_IConnectionPointContainer))
     return Hand(static_cast<IConnectionPointContainer*>(this), object);
+  if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && traits_.propertyPage)
+    return Hand(static_cast<ISpecifyPropertyPages*>(this), object);
   return E_NOINTERFACE;
 }
 
@@ -418,6 +420,20 @@ HRESULT ControlBase::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
   if (!IsEqualIID(iid, events_.Events())) return CONNECT_E_NOCONNECTION;
   *point = &events_;
   events_.AddRef();
+  return S_OK;
+}
+
+// --- ISpecifyPropertyPages ------------------------------------------------------
+
+HRESULT ControlBase::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = nullptr;
+  if (!traits_.propertyPage) return S_OK;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  pages->pElems[0] = *traits_.propertyPage;
+  pages->cElems = 1;
   return S_OK;
 }
 

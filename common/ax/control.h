@@ -19,6 +19,7 @@ struct ControlTraits {
   const IID* events;        // the source interface
   SIZEL extentHimetric;     // natural size
   DWORD miscStatus;         // OLEMISC_* bits answered by GetMiscStatus
+  const CLSID* propertyPage = nullptr;  // offered through ISpecifyPropertyPages when set
 };
 
 class ControlBase : public IOleObject,
@@ -30,6 +31,7 @@ class ControlBase : public IOleObject,
                     public IPersistStreamInit,
                     public IPersistPropertyBag,
                     public IConnectionPointContainer,
+                    public ISpecifyPropertyPages,
                     public RefCounted {
  public:
   explicit ControlBase(const ControlTraits& traits);
@@ -107,6 +109,9 @@ class ControlBase : public IOleObject,
   // IConnectionPointContainer
   STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** points) override;
   STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+
+  // ISpecifyPropertyPages: the one page of the traits, on every call.
+  STDMETHODIMP GetPages(CAUUID* pages) override;
 
  protected:
   // Answers for the interfaces above; the derived class calls it from its QueryInterface.

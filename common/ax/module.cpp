@@ -38,6 +38,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     ax::g_instance = instance;
     DisableThreadLibraryCalls(instance);
+    const auto& module = ax::ThisModule();
+    if (module.processStartup && !module.processStartup()) return FALSE;
+  } else if (reason == DLL_PROCESS_DETACH) {
+    const auto& module = ax::ThisModule();
+    if (module.processShutdown) module.processShutdown();
   }
   return TRUE;
 }

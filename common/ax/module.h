@@ -29,6 +29,9 @@ struct ModuleDescription {
   HRESULT (*unregisterExtras)() = nullptr;
   // Runs once in each thread before the first object of that thread is created.
   void (*threadStartup)() = nullptr;
+  // Run when the library is loaded and unloaded; a false start-up refuses the load.
+  bool (*processStartup)() = nullptr;
+  void (*processShutdown)() = nullptr;
 };
 
 // Each control library defines this.

@@ -7,10 +7,26 @@ namespace ax {
 namespace {
 
 constexpr wchar_t kModulePlaceholder[] = L"%MODULE%";
+constexpr wchar_t kShortModulePlaceholder[] = L"%SHORTMODULE%";
+
+std::wstring ShortPath(const std::wstring& path) {
+  std::wstring shortPath(MAX_PATH, L'\0');
+  const DWORD n = GetShortPathNameW(path.c_str(), shortPath.data(), DWORD(shortPath.size()));
+  if (n == 0 || n >= shortPath.size()) return path;  // no short form: the long one serves
+  shortPath.resize(n);
+  return shortPath;
+}
+
+void ReplaceAll(std::wstring& text, const wchar_t* placeholder, const std::wstring& value) {
+  const size_t length = wcslen(placeholder);
+  for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at + value.size()))
+    text.replace(at, length, value);
+}
 
 std::wstring Expand(std::wstring text, const std::wstring& modulePath) {
-  const size_t at = text.find(kModulePlaceholder);
-  if (at != std::wstring::npos) text.replace(at, wcslen(kModulePlaceholder), modulePath);
+  if (text.find(kShortModulePlaceholder) != std::wstring::npos)
+    ReplaceAll(text, kShortModulePlaceholder, ShortPath(modulePath));
+  ReplaceAll(text, kModulePlaceholder, modulePath);
   return text;
 }
 

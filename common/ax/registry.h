@@ -13,7 +13,8 @@ struct RegistryEntry {
   std::wstring key;    // below HKEY_CLASSES_ROOT
   std::wstring name;   // empty: the key's default value
   Kind kind = Kind::kKeyOnly;
-  std::wstring text;   // kString; "%MODULE%" stands for the DLL's full path
+  std::wstring text;   // kString; "%MODULE%" stands for the DLL's full path,
+                       // "%SHORTMODULE%" for its short form
   DWORD number = 0;    // kDword
   bool ownsKey = false;  // unregistration deletes this key with everything below it
 

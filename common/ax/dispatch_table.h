@@ -1,0 +1,51 @@
+#pragma once
+// IDispatch of a dispatch-only interface: names and DISPIDs come from the type info of
+// the module's type library; each DISPID is served by an entry of a table that reads
+// its arguments with DispGetParam (which coerces them and names a bad one).
+#include <oaidl.h>
+
+#include <functional>
+#include <vector>
+
+#include "com_ptr.h"
+
+namespace ax {
+
+// Reads the arguments of one call by position.
+class Arguments {
+ public:
+  Arguments(DISPPARAMS* params, UINT* argError) : params_(params), argError_(argError) {}
+  HRESULT Bstr(UINT position, BSTR* value);  // the caller frees *value
+  HRESULT Long(UINT position, LONG* value);
+  HRESULT Short(UINT position, SHORT* value);
+  UINT Count() const { return params_->cArgs; }
+
+ private:
+  HRESULT Get(UINT position, VARTYPE type, VARIANT* value);
+  DISPPARAMS* params_;
+  UINT* argError_;
+};
+
+struct DispatchEntry {
+  DISPID id;
+  UINT argumentCount;
+  // Runs the method; a method with a result writes it to `result` (may be null).
+  std::function<HRESULT(Arguments&, VARIANT* result)> call;
+};
+
+class DispatchTable {
+ public:
+  DispatchTable(REFIID dispInterface, std::vector<DispatchEntry> entries);
+
+  HRESULT GetTypeInfoCount(UINT* count);
+  HRESULT GetTypeInfo(UINT index, ITypeInfo** info);
+  HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids);
+  HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                 UINT* argError);
+
+ private:
+  ComPtr<ITypeInfo> info_;
+  std::vector<DispatchEntry> entries_;
+};
+
+}  // namespace ax

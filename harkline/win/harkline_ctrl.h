@@ -1,0 +1,60 @@
+#pragma once
+// The call-monitoring control: the dispatch interface _DHarkline over the monitor's
+// logic, its two events, its face, its persisted version and extent, its property page.
+#include <winsock2.h>
+
+#include "Harkline_idl.h"
+#include "control.h"
+#include "debug_output_sink.h"
+#include "dispatch_table.h"
+#include "harkline/core/monitor_control.h"
+#include "win/notify_window.h"
+#include "win/win32_code_page.h"
+#include "win32_host_resolver.h"
+#include "win32_monitor_socket.h"
+#include "win32_wave_out.h"
+
+namespace harkline {
+
+class CHarklineCtrl final : public ax::ControlBase, public IDispatch, private ControlEvents {
+ public:
+  CHarklineCtrl();
+  ~CHarklineCtrl() override;
+  static HRESULT Create(REFIID iid, void** object);
+
+  AX_IUNKNOWN_METHODS
+  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
+
+  // IDispatch of _DHarkline
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override { return dispatch_.GetTypeInfoCount(count); }
+  STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override { return dispatch_.GetTypeInfo(index, info); }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    return dispatch_.GetIDsOfNames(names, count, ids);
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                      EXCEPINFO* exception, UINT* argError) override {
+    return dispatch_.Invoke(id, flags, params, result, exception, argError);
+  }
+
+ protected:
+  void OnDraw(HDC dc, const RECT& bounds) override;
+  HRESULT ExchangeProperties(ax::PropertyExchange& exchange) override;
+
+ private:
+  // ControlEvents: fired to the page's sinks.
+  void OnConnectSvr(int16_t Code) override;
+  void OnSvrClose() override;
+  bool OnNotification(UINT message, WPARAM wParam, LPARAM lParam);
+  std::vector<ax::DispatchEntry> DispatchEntries();
+
+  win::NotifyWindow m_notifyWindow;
+  Win32MonitorSocket m_socketPort;
+  Win32WaveOut m_waveOutPort;
+  Win32HostResolver m_resolver;
+  DebugOutputSink m_debug;
+  win::Win32CodePage m_codePage{936};
+  ax::DispatchTable dispatch_;
+  MonitorControl m_socket;  // the connection, commands and audio; torn down first
+};
+
+}  // namespace harkline
