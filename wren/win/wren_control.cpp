@@ -11,7 +11,7 @@ namespace {
 constexpr DISPID kCardEvent = 1;
 
 // 885 x 450 twips, in HIMETRIC (2540 to the inch, 1440 twips to the inch).
-constexpr SIZEL kExtent{MulDiv(885, 2540, 1440), MulDiv(450, 2540, 1440)};
+constexpr SIZEL kExtent{(885 * 2540 + 720) / 1440, (450 * 2540 + 720) / 1440};
 
 // Activate when visible, inside-out, set the client site first, cannot link inside,
 // recompose on resize: the usual answers of a windowed control.

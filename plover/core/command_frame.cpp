@@ -1,0 +1,26 @@
+#include "command_frame.h"
+
+namespace plover {
+
+uint8_t CheckByte(const Bytes& bytes) {
+  uint8_t check = 0;
+  for (uint8_t b : bytes) check ^= b;
+  return check;
+}
+
+Bytes BuildFrame(uint8_t command, const Bytes& data) {
+  Bytes frame;
+  frame.reserve(data.size() + 4);
+  frame.push_back(kFrameHead0);
+  frame.push_back(kFrameHead1);
+  frame.push_back(command);
+  frame.insert(frame.end(), data.begin(), data.end());
+  frame.push_back(CheckByte(frame));
+  return frame;
+}
+
+bool IsWellHeaded(const Bytes& reply) {
+  return reply.size() >= 2 && reply[0] == kReplyHead0 && reply[1] == kReplyHead1;
+}
+
+}  // namespace plover

@@ -1,0 +1,162 @@
+#include "fault_plan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace ploversim {
+namespace {
+
+// Something that cannot be taken for a reply header.
+const Bytes kDefaultGarbage{0x5A, 0x00, 0xA5};
+
+bool ReadNumber(std::istringstream& in, uint64_t max, uint64_t& out) {
+  std::string word;
+  if (!(in >> word) || word.empty() || word.size() > 9) return false;
+  for (char c : word)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  out = std::stoull(word);
+  return out <= max;
+}
+
+std::optional<Fault> Refuse(std::string& error, const std::string& why) {
+  error = why;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Bytes> ParseHex(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ' || c == '-' || c == ':' || c == '\t') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    digits.push_back(c);
+  }
+  if (digits.size() % 2 != 0) return std::nullopt;
+  Bytes out;
+  for (size_t i = 0; i < digits.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+std::string ToHex(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (uint8_t b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 0xF]);
+  }
+  return out;
+}
+
+std::optional<Fault> ParseFault(const std::string& words, std::string& error) {
+  std::istringstream in(words);
+  std::string kind;
+  in >> kind;
+  Fault f;
+  uint64_t n = 0;
+  if (kind == "none") {
+    f.kind = Fault::Kind::kNone;
+  } else if (kind == "silent") {
+    f.kind = Fault::Kind::kSilent;
+  } else if (kind == "late") {
+    f.kind = Fault::Kind::kLate;
+    if (!ReadNumber(in, 600000, n)) return Refuse(error, "late needs a delay in ms");
+    f.ms = static_cast<uint32_t>(n);
+  } else if (kind == "split") {
+    f.kind = Fault::Kind::kSplit;
+    if (!ReadNumber(in, 4096, n)) return Refuse(error, "split needs a byte count and a pause in ms");
+    f.count = n;
+    if (!ReadNumber(in, 600000, n)) return Refuse(error, "split needs a byte count and a pause in ms");
+    f.ms = static_cast<uint32_t>(n);
+  } else if (kind == "garbage") {
+    f.kind = Fault::Kind::kGarbage;
+    f.garbage = kDefaultGarbage;
+  } else if (kind == "short") {
+    f.kind = Fault::Kind::kShort;
+    if (!ReadNumber(in, 4096, n)) return Refuse(error, "short needs a byte count");
+    f.count = n;
+  } else {
+    return Refuse(error, "unknown fault '" + kind +
+                             "' (none, silent, late MS, split N MS, garbage [HEX], short N)");
+  }
+  // What is left: "always", and for garbage the bytes to send.
+  std::string word, hex;
+  while (in >> word) {
+    if (word == "always") {
+      f.always = true;
+    } else if (f.kind == Fault::Kind::kGarbage) {
+      hex += word;
+    } else {
+      return Refuse(error, "unexpected '" + word + "'");
+    }
+  }
+  if (!hex.empty()) {
+    std::optional<Bytes> bytes = ParseHex(hex);
+    if (!bytes || bytes->empty()) return Refuse(error, "garbage needs hex bytes");
+    f.garbage = *bytes;
+  }
+  return f;
+}
+
+std::string Describe(const Fault& f) {
+  std::ostringstream out;
+  switch (f.kind) {
+    case Fault::Kind::kNone: out << "none"; break;
+    case Fault::Kind::kSilent: out << "silent"; break;
+    case Fault::Kind::kLate: out << "late " << f.ms; break;
+    case Fault::Kind::kSplit: out << "split " << f.count << ' ' << f.ms; break;
+    case Fault::Kind::kGarbage: out << "garbage " << ToHex(f.garbage); break;
+    case Fault::Kind::kShort: out << "short " << f.count; break;
+  }
+  if (f.always && f.kind != Fault::Kind::kNone) out << " always";
+  return out.str();
+}
+
+std::vector<Piece> FaultPlan::Plan(const Bytes& builtReply, uint32_t replyDelayMs) {
+  if (builtReply.empty()) return {};
+  Bytes reply = builtReply;
+  if (replacement_) {
+    reply = *replacement_;
+    replacement_.reset();
+  }
+  const Fault f = fault_;
+  if (!f.always) fault_ = Fault{};
+
+  std::vector<Piece> pieces;
+  switch (f.kind) {
+    case Fault::Kind::kNone:
+      pieces.push_back({replyDelayMs, reply});
+      break;
+    case Fault::Kind::kSilent:
+      break;
+    case Fault::Kind::kLate:
+      pieces.push_back({replyDelayMs + f.ms, reply});
+      break;
+    case Fault::Kind::kSplit: {
+      const size_t first = std::min(f.count, reply.size());
+      pieces.push_back({replyDelayMs, Bytes(reply.begin(), reply.begin() + static_cast<long>(first))});
+      if (first < reply.size())
+        pieces.push_back({f.ms, Bytes(reply.begin() + static_cast<long>(first), reply.end())});
+      break;
+    }
+    case Fault::Kind::kGarbage: {
+      Bytes withGarbage = f.garbage;
+      withGarbage.insert(withGarbage.end(), reply.begin(), reply.end());
+      pieces.push_back({replyDelayMs, withGarbage});
+      break;
+    }
+    case Fault::Kind::kShort:
+      pieces.push_back({replyDelayMs, Bytes(reply.begin(), reply.begin() +
+                                                static_cast<long>(std::min(f.count, reply.size())))});
+      break;
+  }
+  // Nothing to send is no piece at all.
+  pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                              [](const Piece& p) { return p.bytes.empty(); }),
+               pieces.end());
+  return pieces;
+}
+
+}  // namespace ploversim

@@ -1,0 +1,79 @@
+#include "frame_parser.h"
+
+#include <algorithm>
+
+namespace ploversim {
+namespace {
+
+struct CommandLength {
+  uint8_t command;
+  size_t dataLength;
+};
+
+// Frame lengths minus header, command and check byte.
+constexpr CommandLength kCommands[] = {
+    {0x10, 8},  {0x11, 2},  {0x20, 24}, {0x21, 18}, {0x30, 13}, {0x31, 7},
+    {0x40, 0},  {0x50, 8},  {0x60, 0},  {0x70, 1},  {0xB0, 4},  {0xC0, 32},
+};
+
+constexpr uint8_t kHead0 = 0xAA;
+constexpr uint8_t kHead1 = 0xFF;
+
+}  // namespace
+
+std::optional<size_t> DataLength(uint8_t command) {
+  for (const CommandLength& c : kCommands)
+    if (c.command == command) return c.dataLength;
+  return std::nullopt;
+}
+
+std::vector<WireItem> FrameParser::Feed(const Bytes& bytes) {
+  held_.insert(held_.end(), bytes.begin(), bytes.end());
+  std::vector<WireItem> items;
+  Bytes junk;
+  auto flushJunk = [&] {
+    if (!junk.empty()) items.push_back({WireItem::Kind::kJunk, std::move(junk)});
+    junk.clear();
+  };
+  size_t pos = 0;
+  while (pos < held_.size()) {
+    const size_t left = held_.size() - pos;
+    if (held_[pos] != kHead0) {
+      junk.push_back(held_[pos++]);
+      continue;
+    }
+    if (left < 2) break;  // AA at the end: wait for more
+    if (held_[pos + 1] != kHead1) {
+      junk.push_back(held_[pos++]);
+      continue;
+    }
+    if (left < 3) break;
+    const std::optional<size_t> length = DataLength(held_[pos + 2]);
+    if (!length) {  // not a command: the AA was junk, look again from the next byte
+      junk.push_back(held_[pos++]);
+      continue;
+    }
+    const size_t frameLength = 3 + *length + 1;
+    if (left < frameLength) break;
+    flushJunk();
+    Bytes frame(held_.begin() + static_cast<long>(pos),
+                held_.begin() + static_cast<long>(pos + frameLength));
+    uint8_t check = 0;
+    for (size_t i = 0; i + 1 < frame.size(); ++i) check ^= frame[i];
+    items.push_back({check == frame.back() ? WireItem::Kind::kFrame : WireItem::Kind::kBadCheck,
+                     std::move(frame)});
+    pos += frameLength;
+  }
+  flushJunk();
+  held_.erase(held_.begin(), held_.begin() + static_cast<long>(pos));
+  return items;
+}
+
+std::vector<WireItem> FrameParser::Flush() {
+  std::vector<WireItem> items;
+  if (!held_.empty()) items.push_back({WireItem::Kind::kJunk, std::move(held_)});
+  held_.clear();
+  return items;
+}
+
+}  // namespace ploversim

@@ -1,0 +1,245 @@
+// plover-sim: a contactless card reader/writer on a pseudo-terminal (or a tty), for
+// developing and testing pages and the control without hardware.
+//
+//   plover-sim [--tty PATH [--baud N]] [--max-time SECONDS] [--exit-on-eof]
+//              [--reply-delay MS] [--no-card] [--uid HEX] [--do REQUEST]...
+//
+// The first line on stdout is "pty <path>" (the path to open as the serial port). Then
+// every frame received ("rx HEX"), every byte run sent ("tx HEX"), and the answers to
+// requests, one line each, flushed. Requests come as lines on stdin; "help" lists them.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fault_plan.h"
+#include "serial_end.h"
+#include "sim_session.h"
+#include "text/iconv_code_page.h"
+
+namespace {
+
+using ploversim::Bytes;
+
+volatile sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+struct Options {
+  std::string tty;
+  int baud = 9600;
+  double maxTimeSeconds = 0;  // 0: no limit
+  bool exitOnEof = false;
+  uint32_t replyDelayMs = 0;
+  bool noCard = false;
+  std::string uid;
+  std::vector<std::string> requests;
+};
+
+void Emit(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void Usage() {
+  std::fputs(
+      "usage: plover-sim [--tty PATH [--baud N]] [--max-time SECONDS] [--exit-on-eof]\n"
+      "                  [--reply-delay MS] [--no-card] [--uid HEX] [--do REQUEST]...\n"
+      "Requests on stdin (and with --do):\n",
+      stderr);
+  for (const std::string& line : ploversim::SimSession::HelpLines())
+    std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    std::optional<std::string> v;
+    try {
+      if (arg == "--tty" && (v = value())) o.tty = *v;
+      else if (arg == "--baud" && (v = value())) o.baud = std::stoi(*v);
+      else if (arg == "--max-time" && (v = value())) o.maxTimeSeconds = std::stod(*v);
+      else if (arg == "--exit-on-eof") o.exitOnEof = true;
+      else if (arg == "--reply-delay" && (v = value())) o.replyDelayMs = static_cast<uint32_t>(std::stoul(*v));
+      else if (arg == "--no-card") o.noCard = true;
+      else if (arg == "--uid" && (v = value())) o.uid = *v;
+      else if (arg == "--do" && (v = value())) o.requests.push_back(*v);
+      else return std::nullopt;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  if (o.maxTimeSeconds < 0) return std::nullopt;
+  return o;
+}
+
+uint64_t NowMs() {
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+class Simulator {
+ public:
+  Simulator(ploversim::SerialEnd&& line, ploversim::SimSession& session, const Options& options)
+      : line_(std::move(line)), session_(session), options_(options) {}
+
+  int Run() {
+    const uint64_t stopAt = options_.maxTimeSeconds > 0
+                                ? NowMs() + static_cast<uint64_t>(options_.maxTimeSeconds * 1000)
+                                : UINT64_MAX;
+    for (const std::string& request : options_.requests) Answer(request);
+    while (!session_.QuitRequested() && !gStop) {
+      const uint64_t now = NowMs();
+      if (now >= stopAt) {
+        Emit("stop max-time");
+        break;
+      }
+      SendDue(now);
+      for (const std::string& line : session_.OnTick(now)) Emit(line);
+      if (!Poll(now, stopAt)) return 1;
+      if (stdinDone_ && options_.exitOnEof) {
+        Emit("stop end of input");
+        break;
+      }
+    }
+    // Whatever is already due goes out before leaving.
+    SendDue(NowMs());
+    Flush();
+    return 0;
+  }
+
+ private:
+  void Answer(const std::string& request) {
+    for (const std::string& line : session_.OnRequest(request, NowMs())) Emit(line);
+  }
+
+  void SendDue(uint64_t now) {
+    for (Bytes& piece : session_.TakeDue(now)) {
+      Emit("tx " + ploversim::ToHex(piece));
+      pendingOut_.insert(pendingOut_.end(), piece.begin(), piece.end());
+    }
+    Flush();
+  }
+
+  void Flush() {
+    while (!pendingOut_.empty()) {
+      const ssize_t n = write(line_.fd(), pendingOut_.data(), pendingOut_.size());
+      if (n > 0) {
+        pendingOut_.erase(pendingOut_.begin(), pendingOut_.begin() + n);
+      } else {
+        if (n < 0 && errno == EINTR) continue;
+        break;  // the other end is not reading yet (EAGAIN); poll for POLLOUT
+      }
+    }
+  }
+
+  // Waits for the line, stdin or the next deadline. False on a fatal I/O error.
+  bool Poll(uint64_t now, uint64_t stopAt) {
+    uint64_t wakeAt = stopAt;
+    if (std::optional<uint64_t> next = session_.NextDeadline()) wakeAt = std::min(wakeAt, *next);
+    const int timeout = wakeAt == UINT64_MAX ? -1
+                        : static_cast<int>(std::min<uint64_t>(wakeAt > now ? wakeAt - now : 0, 60000));
+    pollfd fds[2] = {{line_.fd(), static_cast<short>(POLLIN | (pendingOut_.empty() ? 0 : POLLOUT)), 0},
+                     {stdinDone_ ? -1 : STDIN_FILENO, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout);
+    if (ready < 0) return errno == EINTR;
+    if (fds[0].revents & POLLOUT) Flush();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      uint8_t buffer[4096];
+      const ssize_t n = read(line_.fd(), buffer, sizeof buffer);
+      if (n > 0) {
+        for (const std::string& line : session_.OnWire(Bytes(buffer, buffer + n), NowMs())) Emit(line);
+        SendDue(NowMs());
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        Emit(std::string("error line: ") + (n == 0 ? "closed" : std::strerror(errno)));
+        return false;
+      }
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadStdin();
+    return true;
+  }
+
+  void ReadStdin() {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) return;
+      stdinDone_ = true;
+      if (!stdinText_.empty()) Answer(stdinText_);
+      stdinText_.clear();
+      return;
+    }
+    stdinText_.append(buffer, static_cast<size_t>(n));
+    size_t end;
+    while ((end = stdinText_.find('\n')) != std::string::npos) {
+      std::string request = stdinText_.substr(0, end);
+      stdinText_.erase(0, end + 1);
+      if (!request.empty() && request.back() == '\r') request.pop_back();
+      Answer(request);
+    }
+    if (stdinText_.size() > 65536) {  // no line is this long: drop it
+      Emit("error request line too long");
+      stdinText_.clear();
+    }
+  }
+
+  ploversim::SerialEnd line_;
+  ploversim::SimSession& session_;
+  const Options& options_;
+  Bytes pendingOut_;
+  std::string stdinText_;
+  bool stdinDone_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    Usage();
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  struct sigaction stop {};
+  stop.sa_handler = OnSignal;
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+
+  try {
+    const text::IconvCodePage gbk("GBK");
+    ploversim::SimSession session(gbk);
+    session.SetReplyDelay(options->replyDelayMs);
+    if (options->noCard) session.reader().SetCardPresent(false);
+    if (!options->uid.empty()) {
+      for (const std::string& line : session.OnRequest("card uid " + options->uid, 0)) {
+        if (line.rfind("error", 0) == 0) {
+          std::fprintf(stderr, "plover-sim: %s\n", line.c_str());
+          return 2;
+        }
+      }
+    }
+    ploversim::SerialEnd line = options->tty.empty()
+                                    ? ploversim::SerialEnd::OpenPty()
+                                    : ploversim::SerialEnd::OpenTty(options->tty, options->baud);
+    Emit("pty " + line.path());
+    Simulator simulator(std::move(line), session, *options);
+    return simulator.Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plover-sim: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,129 @@
+// The control's core against the running simulator over a pty, in real time: the frames
+// the core builds are the ones the simulator understands, and the simulator's answers
+// and faults give the results a page expects.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <string>
+
+#include "plover_control.h"
+#include "pty_comm_port.h"
+#include "sim_process.h"
+#include "text/iconv_code_page.h"
+#include "wide_text.h"
+
+namespace {
+
+using namespace simtest;
+
+class Box : public plover::MessageBoxPort {
+ public:
+  void ShowMessage(const std::u16string& text) override { shown.push_back(plover::Utf16ToUtf8(text)); }
+  std::vector<std::string> shown;
+};
+
+class Events : public plover::ControlEvents {
+ public:
+  void cardEvent() override { ++raised; }
+  int raised = 0;
+};
+
+class CoreWithSimTest : public ::testing::Test {
+ protected:
+  CoreWithSimTest() : port(PtyPath(sim)) {}
+
+  // Sends a request and waits for the simulator's "ok".
+  void Request(const std::string& line) {
+    sim.Send(line);
+    ASSERT_EQ(sim.LineStarting("ok", 2000).rfind("ok", 0), 0u) << line;
+  }
+  static std::string Text(const std::u16string& s) { return plover::Utf16ToUtf8(s); }
+
+  SimProcess sim{{"--max-time", "60"}};
+  PtyCommPort port;
+  text::IconvCodePage gbk{"GBK"};
+  Box box;
+  Events events;
+  plover::PloverControl control{{port, port, port, gbk, box, events}};
+};
+
+TEST_F(CoreWithSimTest, CommandsInPollingMode) {
+  ASSERT_TRUE(control.OpenPort2(u"1", u"9600"));
+  EXPECT_EQ(Text(control.FunFindCard(u"82")), "1 BBFF703A5C910ECD");
+  EXPECT_EQ(sim.LineStarting("rx "), "rx AAFF705277");
+  EXPECT_EQ(Text(control.FunBeepLED(u"3", u"10", u"10", u"20")), "1  BBFFB0F4");
+  EXPECT_EQ(sim.LineStarting("beep"), "beep count=3 time=10 delay=10 led=20");
+  EXPECT_EQ(Text(control.FunShowLCD(u"欢迎\r\n光临")), "1 BBFFC08400");
+  EXPECT_EQ(sim.LineStarting("lcd"), "lcd \"欢迎光临\"");
+  control.FunCloseCard();
+  EXPECT_EQ(sim.LineStarting("rx "), "rx AAFF4015");
+  EXPECT_TRUE(control.closePort());
+  EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(CoreWithSimTest, InjectedFaults) {
+  ASSERT_TRUE(control.OpenPort2(u"1", u"9600"));
+  struct Case {
+    const char* fault;
+    std::function<std::u16string()> command;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"fault split 3 300", [&] { return control.FunFindCard(u"82"); }, "1 BBFF703A5C910ECD"},
+      {"fault short 5", [&] { return control.FunFindCard(u"82"); }, "1 BBFF703A5C"},
+      {"fault garbage", [&] { return control.FunFindCard(u"82"); }, "2 5A00A5BBFF703A5C910ECD"},
+      {"fault silent", [&] { return control.FunBeepLED(u"1", u"1", u"1", u"1"); }, "0 "},
+      {"fault short 3", [&] { return control.FunShowLCD(u"x"); }, "False"},
+      {"fault short 2", [&] { return control.FunBeepLED(u"1", u"1", u"1", u"1"); }, "0 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Request(c.fault);
+    EXPECT_EQ(Text(c.command()), c.result);
+    // Nothing may be left for the next case: a short answer stays in the buffer.
+    port.Input();
+  }
+  EXPECT_EQ(box.shown, (std::vector<std::string>{"Subscript out of range"}));
+}
+
+TEST_F(CoreWithSimTest, LateAnswerBecomesTheStartOfTheNextReply) {
+  ASSERT_TRUE(control.OpenPort2(u"1", u"9600"));
+  Request("fault late 400");
+  EXPECT_EQ(Text(control.FunBeepLED(u"1", u"1", u"1", u"1")), "0 ");
+  control.DelayTime(300);
+  // The beep's answer is read first (no row of the search names B0); the second wait
+  // then takes the search's whole answer with it.
+  EXPECT_EQ(Text(control.FunFindCard(u"82")), "2 BBFFB0F4BBFF703A5C910ECD");
+}
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+TEST_F(CoreWithSimTest, WaitingForASilentReaderSleeps) {
+  ASSERT_TRUE(control.OpenPort2(u"1", u"9600"));
+  Request("fault silent");
+  const auto wallStart = Clock::now();
+  const double cpuStart = CpuSeconds();
+  EXPECT_EQ(Text(control.FunFindCard(u"82")), "0 ");  // the full 1000 ms final look
+  const double cpu = CpuSeconds() - cpuStart;
+  EXPECT_GE(MsSince(wallStart), 1000);
+  EXPECT_LT(cpu, 0.1) << "a busy poll would use the whole second";
+}
+
+TEST_F(CoreWithSimTest, EventModeRaisesCardEventForUnaskedData) {
+  ASSERT_TRUE(control.OpenPort1(u"1", u"9600"));
+  Request("unasked BBFF01020304050607");
+  control.DelayTime(300);
+  EXPECT_EQ(events.raised, 1);
+  EXPECT_EQ(Text(control.FunGetEveData()), "BBFF01020304050607");
+  // A search's answer of 8 bytes is taken by the receive path, not by the command.
+  EXPECT_EQ(Text(control.FunFindCard(u"82")), "0 ");
+  EXPECT_EQ(events.raised, 2);
+  EXPECT_EQ(Text(control.FunGetEveData()), "BBFF703A5C910ECD");
+}
+
+}  // namespace
