@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "module.h"
 
@@ -33,8 +34,14 @@ template <typename T, typename... Args>
 HRESULT CreateAndQuery(REFIID iid, void** object, Args&&... args) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  std::unique_ptr<T> fresh(new (std::nothrow) T(std::forward<Args>(args)...));
-  if (!fresh) return E_OUTOFMEMORY;
+  std::unique_ptr<T> fresh;
+  try {
+    fresh.reset(new T(std::forward<Args>(args)...));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;  // a resource the object needs (a window, an event) could not be made
+  }
   T* raw = fresh.release();  // from here on the reference count owns it
   const HRESULT hr = raw->QueryInterface(iid, object);
   raw->Release();

@@ -1,0 +1,32 @@
+#pragma once
+// Line settings of a serial port in the text form the serial control uses:
+// "9600,N,8,1" is 9600 baud, no parity, 8 data bits and 1 stop bit.
+#include <cstdint>
+#include <string_view>
+
+namespace serial {
+
+enum class Parity : uint8_t { kNone, kEven, kOdd, kMark, kSpace };
+enum class StopBits : uint8_t { kOne, kOneAndHalf, kTwo };
+
+struct Settings {
+  uint32_t baud_rate = 9600;
+  Parity parity = Parity::kNone;
+  uint8_t data_bits = 8;
+  StopBits stop_bits = StopBits::kOne;
+
+  bool operator==(const Settings& other) const {
+    return baud_rate == other.baud_rate && parity == other.parity &&
+           data_bits == other.data_bits && stop_bits == other.stop_bits;
+  }
+  bool operator!=(const Settings& other) const { return !(*this == other); }
+};
+
+// Reads "rate,parity,data bits,stop bits". Accepted: a rate of the control's list (110 to
+// 256000), parity N, E, O, M or S in either case, 4 to 8 data bits, 1, 1.5 or 2 stop bits,
+// with nothing around or between the fields but the three commas. Every other text raises
+// the run-time error 380 "Invalid property value". Whether the device can use the
+// combination is for the port to find out when it applies it.
+Settings ParseSettings(std::string_view text);
+
+}  // namespace serial

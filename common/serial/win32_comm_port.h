@@ -1,0 +1,58 @@
+#pragma once
+// The serial port over the Win32 comm API: \\.\COMn opened for overlapped I/O with the
+// control's buffer sizes, the line settings and no handshaking; Output queues an
+// overlapped write and returns at once; received bytes are gathered by a watcher thread
+// (win32_receive_watcher.h), so InBufferCount and Input never wait for the device; the
+// receive notification runs from a hidden window, that is, only while the port's thread
+// dispatches messages.
+//
+// Every call, and the destruction, belong on the thread that made the port (the control's
+// thread). The receive handler must not destroy the port it is called from.
+#include <windows.h>
+
+#include <list>
+#include <memory>
+
+#include "serial/comm_port_base.h"
+#include "serial/win32_handle.h"
+#include "serial/win32_notify_window.h"
+#include "serial/win32_receive_watcher.h"
+
+namespace serial {
+
+class Win32CommPort final : public CommPortBase {
+ public:
+  // Raises std::runtime_error when the hidden window or the arrival event cannot be made.
+  Win32CommPort();
+  ~Win32CommPort() override;
+
+  // Signalled (auto-reset) whenever bytes have arrived at the open port; the handle lives
+  // as long as the port object, across closing and reopening.
+  HANDLE ArrivalEvent() const { return arrival_.get(); }
+
+ private:
+  struct PendingWrite {
+    Bytes data;
+    UniqueHandle done;
+    OVERLAPPED overlapped{};
+  };
+
+  void DeviceOpen(int16_t number, const Settings& settings) override;
+  void DeviceClose() noexcept override;
+  void DeviceApplySettings(const Settings& settings) override;
+  void DeviceWrite(const Bytes& bytes) override;
+  int DeviceWaiting() override;
+  Bytes DeviceTake(size_t max_count) override;
+
+  void OnWindowMessage(UINT message);
+  void ForgetFinishedWrites();
+  void FinishWrites() noexcept;
+
+  UniqueHandle arrival_;
+  NotifyWindow window_;
+  UniqueHandle device_;
+  std::unique_ptr<ReceiveWatcher> watcher_;  // after device_: it goes first
+  std::list<std::unique_ptr<PendingWrite>> writes_;
+};
+
+}  // namespace serial
