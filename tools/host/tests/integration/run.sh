@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Runs the host under Wine against the probe control and Wine's own objects, and
+# compares each case's log with what it must be.
+#
+#   run.sh <folder with host.exe and HostProbe.dll> [case ...]
+#
+# Each case is cases/<name>.script with cases/<name>.expected beside it. Header lines in
+# the script tell the driver what to do:
+#   # expect-exit: N          the host's exit code (0 when absent)
+#   # host-flags: --debug     flags put before the script path
+#   # on-signal: NAME FILE    once the host logs `signal NAME`, create {OUT}\FILE
+# {OUT} in a script or an expected log stands for the case's scratch folder (as a
+# Windows path); {OUTUNIX} for the same folder as a Unix path.
+#   # check-bmp: FILE X Y R G B   after the run, pixel (X, Y) from the top of FILE is R G B
+# With no case named, the example scripts (../../examples) run too; each must end well.
+#
+# HOST_INTEGRATION_KEEP=1 keeps every case's logs (actual.log, diff.txt, stderr.log).
+# Wine runs in a private prefix: $WINEPREFIX when set, else <folder>/wineprefix-host.
+# Without $DISPLAY, an Xvfb of its own is started on a free display and stopped after.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?usage: run.sh <folder with host.exe and HostProbe.dll> [case ...]}
+shift
+build=$(cd "$build" 2>/dev/null && pwd) || { echo "run.sh: no folder $1" >&2; exit 1; }
+host_exe=$build/host.exe
+probe_dll=$build/HostProbe.dll
+for f in "$host_exe" "$probe_dll"; do
+  [[ -f $f ]] || { echo "run.sh: missing $f (build the win32/win64 preset first)" >&2; exit 1; }
+done
+command -v wine >/dev/null || { echo "run.sh: wine is not installed" >&2; exit 1; }
+
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-host}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+scratch=$(mktemp -d /tmp/host-integration.XXXXXX)
+xvfb_pid=
+cleanup() {
+  if [[ -n $xvfb_pid ]]; then
+    # Let the prefix's processes leave the display before it goes away.
+    timeout 15 wineserver -w 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null
+  fi
+  if [[ -n ${HOST_INTEGRATION_KEEP:-} ]]; then
+    echo "run.sh: logs kept in $scratch"
+  else
+    rm -rf "$scratch"
+  fi
+}
+trap cleanup EXIT
+
+if [[ -z ${DISPLAY:-} ]]; then
+  command -v Xvfb >/dev/null || { echo "run.sh: no DISPLAY and no Xvfb" >&2; exit 1; }
+  for n in $(seq 120 160); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+    xvfb_pid=
+  done
+  [[ -n ${DISPLAY:-} ]] || { echo "run.sh: could not start Xvfb" >&2; exit 1; }
+fi
+
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "run.sh: creating Wine prefix $WINEPREFIX (once)"
+  wineboot -i >/dev/null 2>&1 || { echo "run.sh: wineboot failed" >&2; exit 1; }
+  wineserver -w
+fi
+
+# The machine field of the PE header says which regsvr32 registers the probe.
+pe_offset=$(od -An -t u4 -j 60 -N 4 "$probe_dll" | tr -d ' ')
+machine=$(od -An -t x2 -j $((pe_offset + 4)) -N 2 "$probe_dll" | tr -d ' ')
+if [[ $machine == 014c ]]; then
+  regsvr32='C:\windows\syswow64\regsvr32.exe'
+  [[ -d $WINEPREFIX/drive_c/windows/syswow64 ]] || regsvr32='C:\windows\system32\regsvr32.exe'
+else
+  regsvr32='C:\windows\system32\regsvr32.exe'
+fi
+if ! wine "$regsvr32" /s "$(winepath -w "$probe_dll")" >/dev/null 2>&1; then
+  echo "run.sh: registering $probe_dll failed" >&2
+  exit 1
+fi
+
+header() {  # header <script> <key>: the value of "# key: value", or nothing
+  sed -n "s/^# $2: //p" "$1" | head -n 1
+}
+
+# Pixel (x, y) counted from the top of a 24-bit bottom-up BMP, as "R G B".
+bmp_pixel() {
+  local file=$1 x=$2 y=$3 offset width height stride row
+  offset=$(od -An -t u4 -j 10 -N 4 "$file" | tr -d ' ')
+  width=$(od -An -t d4 -j 18 -N 4 "$file" | tr -d ' ')
+  height=$(od -An -t d4 -j 22 -N 4 "$file" | tr -d ' ')
+  stride=$(((width * 3 + 3) / 4 * 4))
+  row=$((height - 1 - y))
+  read -r b g r < <(od -An -t u1 -j $((offset + row * stride + x * 3)) -N 3 "$file")
+  echo "$r $g $b"
+}
+
+run_case() {
+  local name=$1 script=$here/cases/$1.script expected=$here/cases/$1.expected
+  local out=$scratch/$name
+  mkdir -p "$out"
+  local out_win
+  out_win=$(winepath -w "$out" 2>/dev/null)
+  # sed replacement text: backslashes doubled
+  local out_sed=${out_win//\\/\\\\}
+  sed -e "s|{OUT}|$out_sed|g" -e "s|{OUTUNIX}|$out|g" "$script" >"$out/run.script"
+  sed -e "s|{OUT}|$out_sed|g" -e "s|{OUTUNIX}|$out|g" "$expected" >"$out/expected.log"
+
+  local want_exit flags signal_name signal_file
+  want_exit=$(header "$script" expect-exit)
+  want_exit=${want_exit:-0}
+  flags=$(header "$script" host-flags)
+  read -r signal_name signal_file <<<"$(header "$script" on-signal)"
+
+  # The log is read live, so that the driver can act when the host signals.
+  local status_file=$out/status
+  {
+    # shellcheck disable=SC2086
+    timeout 120 wine "$host_exe" $flags "$(winepath -w "$out/run.script")" 2>"$out/stderr.log"
+    echo $? >"$status_file"
+  } | while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$out/actual.log"
+    if [[ -n $signal_name && $line == $'signal\t'"$signal_name" ]]; then
+      : >"$out/$signal_file"
+    fi
+  done
+  local got_exit
+  got_exit=$(cat "$status_file" 2>/dev/null || echo missing)
+  touch "$out/actual.log"
+
+  local failed=
+  if ! diff -u "$out/expected.log" "$out/actual.log" >"$out/diff.txt"; then
+    failed="log differs:"$'\n'"$(cat "$out/diff.txt")"
+  fi
+  if [[ $got_exit != "$want_exit" ]]; then
+    failed+=$'\n'"exit code $got_exit, expected $want_exit"
+  fi
+  while read -r file x y r g b; do
+    [[ -z $file ]] && continue
+    local pixel
+    pixel=$(bmp_pixel "$out/$file" "$x" "$y" 2>/dev/null)
+    [[ $pixel == "$r $g $b" ]] || failed+=$'\n'"$file pixel ($x,$y) is '$pixel', expected '$r $g $b'"
+  done < <(sed -n 's/^# check-bmp: //p' "$script")
+
+  if [[ -n $failed ]]; then
+    echo "FAIL $name"
+    printf '%s\n' "$failed" | sed 's/^/    /'
+    return 1
+  fi
+  echo "ok   $name"
+}
+
+# Each example script must run to its end: exit 0, `done` last, no script error.
+run_example() {
+  local file=$1 name
+  name=example-$(basename "$file" .txt)
+  local out=$scratch/$name
+  mkdir -p "$out"
+  local flags status
+  flags=$(header "$file" host-flags)
+  # shellcheck disable=SC2086
+  (cd "$out" && timeout 120 wine "$host_exe" $flags "$(winepath -w "$file")" \
+     >"$out/actual.log" 2>"$out/stderr.log")
+  status=$?
+  if [[ $status -ne 0 ]] || grep -q $'^scripterror\t' "$out/actual.log" ||
+     [[ $(tail -n 1 "$out/actual.log") != done ]]; then
+    echo "FAIL $name (exit $status)"
+    sed 's/^/    /' "$out/actual.log" | tail -n 5
+    return 1
+  fi
+  echo "ok   $name"
+}
+
+cases=("$@")
+if [[ ${#cases[@]} -eq 0 ]]; then
+  for f in "$here"/cases/*.script; do cases+=("$(basename "$f" .script)"); done
+fi
+passed=0
+failed=0
+for c in "${cases[@]}"; do
+  if run_case "$c"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+done
+if [[ $# -eq 0 ]]; then
+  for f in "$here"/../../examples/*.txt; do
+    if run_example "$f"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  done
+fi
+echo "integration: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]

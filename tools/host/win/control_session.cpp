@@ -1,0 +1,297 @@
+#include "control_session.h"
+
+#include <cwchar>
+
+#include "../core/logged_value.h"
+#include "../core/text_codec.h"
+#include "bitmap_file.h"
+#include "event_discovery.h"
+#include "log_writer.h"
+#include "property_bag.h"
+#include "safety_probe.h"
+#include "units.h"
+#include "variant_convert.h"
+
+namespace host {
+namespace {
+
+constexpr SIZE kDefaultPixels{100, 50};  // for a control that reports no extent
+
+void LogFailure(const char* step, HRESULT hr) { WriteRecord({"fail", step, FormatHresult(hr)}); }
+
+std::string GuidText(const GUID& guid) {
+  wchar_t text[40] = {};
+  const int length = StringFromGUID2(guid, text, 40);
+  return length > 1 ? Narrow(text, static_cast<size_t>(length - 1)) : std::string();
+}
+
+HRESULT ResolveClass(const std::wstring& name, CLSID& clsid) {
+  if (name.empty()) return CO_E_CLASSSTRING;
+  if (name.front() == L'{') return CLSIDFromString(name.c_str(), &clsid);
+  return CLSIDFromProgID(name.c_str(), &clsid);
+}
+
+std::string ProgIdOf(const CLSID& clsid) {
+  LPOLESTR progid = nullptr;
+  if (FAILED(ProgIDFromCLSID(clsid, &progid)) || !progid) return {};
+  std::string text = Narrow(progid, std::wcslen(progid));
+  CoTaskMemFree(progid);
+  return text;
+}
+
+// Logs an error record: the HRESULT and, for DISP_E_EXCEPTION, what EXCEPINFO says.
+void LogError(const std::string& member, HRESULT hr, EXCEPINFO& excep) {
+  if (hr == DISP_E_EXCEPTION && excep.pfnDeferredFillIn) excep.pfnDeferredFillIn(&excep);
+  const bool exception = hr == DISP_E_EXCEPTION;
+  const std::u16string description =
+      exception && excep.bstrDescription
+          ? std::u16string(reinterpret_cast<const char16_t*>(excep.bstrDescription),
+                           SysStringLen(excep.bstrDescription))
+          : std::u16string();
+  WriteRecord({"error", member, FormatHresult(hr),
+               "scode=" + FormatHresult(exception ? static_cast<uint32_t>(excep.scode) : 0),
+               "code=" + std::to_string(exception ? excep.wCode : 0),
+               "desc=\"" + EscapeText(description) + "\""});
+}
+
+void FreeExcepInfo(EXCEPINFO& excep) {
+  SysFreeString(excep.bstrSource);
+  SysFreeString(excep.bstrDescription);
+  SysFreeString(excep.bstrHelpFile);
+  excep = EXCEPINFO{};
+}
+
+}  // namespace
+
+HRESULT ControlSession::Create(const std::string& name) {
+  const std::wstring wide_name = Widen(name);
+  HRESULT hr = ResolveClass(wide_name, clsid_);
+  if (SUCCEEDED(hr)) {
+    hr = CoCreateInstance(clsid_, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                          unknown_.put_void());
+    if (SUCCEEDED(hr) && !unknown_) hr = E_POINTER;
+  }
+  if (FAILED(hr)) {
+    unknown_.reset();
+    LogFailure("create", hr);
+    return hr;
+  }
+  const std::string progid = wide_name.front() == L'{' ? ProgIdOf(clsid_) : name;  // not empty
+  WriteRecord({"created", progid, GuidText(clsid_)});
+
+  unknown_.As(IID_IDispatch, dispatch_);
+  ProbeSafety(unknown_.get(), clsid_);
+
+  // A control that asks for its site first (OLEMISC_SETCLIENTSITEFIRST) gets it before
+  // its persistence is initialised; every other control after, as browsers do.
+  site_ = MakeComObject<ClientSite>(window_.Ensure());
+  DWORD misc = 0;
+  if (SUCCEEDED(unknown_.As(IID_IOleObject, ole_object_)) &&
+      SUCCEEDED(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
+      (misc & OLEMISC_SETCLIENTSITEFIRST)) {
+    SetSite();
+  }
+  InitialisePersistence();
+  if (!site_set_) SetSite();
+  Activate();
+  AdviseEvents();
+  return S_OK;
+}
+
+void ControlSession::InitialisePersistence() {
+  ComPtr<IPersistPropertyBag> bag;
+  if (SUCCEEDED(unknown_.As(IID_IPersistPropertyBag, bag))) {
+    if (HRESULT hr = bag->InitNew(); FAILED(hr)) LogFailure("init", hr);
+    return;
+  }
+  ComPtr<IPersistStreamInit> stream;
+  if (SUCCEEDED(unknown_.As(IID_IPersistStreamInit, stream))) {
+    if (HRESULT hr = stream->InitNew(); FAILED(hr)) LogFailure("init", hr);
+    return;
+  }
+  LogFailure("init", E_NOINTERFACE);
+}
+
+void ControlSession::SetSite() {
+  site_set_ = true;
+  if (!ole_object_ || !site_) return;
+  if (HRESULT hr = ole_object_->SetClientSite(site_.get()); FAILED(hr)) LogFailure("site", hr);
+  ole_object_->SetHostNames(L"host", nullptr);
+}
+
+bool ControlSession::ExtentInPixels(SIZE& pixels) {
+  SIZEL himetric{};
+  if (!ole_object_ || FAILED(ole_object_->GetExtent(DVASPECT_CONTENT, &himetric))) return false;
+  pixels.cx = HimetricToPixels(himetric.cx);
+  pixels.cy = HimetricToPixels(himetric.cy);
+  return true;
+}
+
+void ControlSession::Activate() {
+  if (!ole_object_) {
+    LogFailure("activate", E_NOINTERFACE);
+    return;
+  }
+  SIZE size = kDefaultPixels;
+  if (!ExtentInPixels(size) || size.cx <= 0 || size.cy <= 0) size = kDefaultPixels;
+  const RECT rect{8, 8, 8 + size.cx, 8 + size.cy};
+  site_->SetRect(rect);
+  window_.FitTo(rect);
+  // The in-place object is looked up when it is needed, so a control that replaces it
+  // after activation is still reached.
+  site_->SetPositionHandler([this](const RECT& moved) {
+    ComPtr<IOleInPlaceObject> in_place;
+    if (SUCCEEDED(unknown_.As(IID_IOleInPlaceObject, in_place))) {
+      in_place->SetObjectRects(&moved, &moved);
+    }
+  });
+  RECT verb_rect = rect;
+  const HRESULT hr = ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0,
+                                         window_.handle(), &verb_rect);
+  if (FAILED(hr)) LogFailure("activate", hr);
+  unknown_.As(IID_IOleInPlaceObject, in_place_);
+}
+
+void ControlSession::AdviseEvents() {
+  EventInterface events;
+  HRESULT hr = FindEventInterface(unknown_.get(), clsid_, events);
+  ComPtr<IConnectionPointContainer> container;
+  if (SUCCEEDED(hr)) hr = unknown_.As(IID_IConnectionPointContainer, container);
+  if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(events.iid, connection_.put());
+  if (SUCCEEDED(hr) && !connection_) hr = E_POINTER;
+  if (SUCCEEDED(hr)) {
+    sink_ = MakeComObject<EventSink>(events.iid, events.info, &listener_);
+    hr = sink_ ? connection_->Advise(sink_.get(), &cookie_) : E_OUTOFMEMORY;
+  }
+  if (FAILED(hr)) {
+    connection_.reset();
+    if (sink_) sink_->Detach();
+    sink_.reset();
+    cookie_ = 0;
+    LogFailure("events", hr);
+  }
+}
+
+void ControlSession::Invoke(const std::string& member, WORD flags,
+                            const std::vector<ScriptArg>& args) {
+  EXCEPINFO excep{};
+  if (!dispatch_) {
+    LogError(member, E_NOINTERFACE, excep);
+    return;
+  }
+  std::wstring wide = Widen(member);
+  LPOLESTR names[] = {wide.data()};
+  DISPID id = DISPID_UNKNOWN;
+  HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) {
+    LogError(member, hr, excep);
+    return;
+  }
+  CallArguments arguments;
+  if (FAILED(hr = arguments.Prepare(args))) {
+    LogError(member, hr, excep);
+    return;
+  }
+  DISPPARAMS params = arguments.Params();
+  DISPID put_id = DISPID_PROPERTYPUT;
+  if (flags & DISPATCH_PROPERTYPUT) {
+    params.cNamedArgs = 1;
+    params.rgdispidNamedArgs = &put_id;
+  }
+  Variant result;
+  UINT arg_error = 0;
+  hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                         (flags & DISPATCH_PROPERTYPUT) ? nullptr : result.get(), &excep,
+                         &arg_error);
+  if (FAILED(hr)) {
+    LogError(member, hr, excep);
+  } else {
+    WriteRecord({"result", member, FormatValue(FromVariant(result.value()))});
+  }
+  FreeExcepInfo(excep);
+  // What the callee left in each by-reference argument.
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (const VARIANT* value = arguments.ReferencedValue(i)) {
+      WriteRecord({"ref", member, std::to_string(i + 1), FormatValue(FromVariant(*value))});
+    }
+  }
+}
+
+void ControlSession::LogExtent() {
+  SIZEL himetric{};
+  HRESULT hr = ole_object_ ? ole_object_->GetExtent(DVASPECT_CONTENT, &himetric) : E_NOINTERFACE;
+  if (FAILED(hr)) {
+    LogFailure("extent", hr);
+    return;
+  }
+  WriteRecord({"extent", std::to_string(himetric.cx), std::to_string(himetric.cy)});
+}
+
+void ControlSession::Draw(const std::wstring& path) {
+  ComPtr<IViewObject> view;
+  SIZE size{};
+  HRESULT hr = unknown_.As(IID_IViewObject, view);
+  if (SUCCEEDED(hr) && !ExtentInPixels(size)) hr = E_FAIL;
+  if (SUCCEEDED(hr)) hr = DrawToBitmapFile(view.get(), size.cx, size.cy, path);
+  if (FAILED(hr)) {
+    LogFailure("draw", hr);
+    return;
+  }
+  WriteRecord({"draw", Narrow(path), std::to_string(size.cx), std::to_string(size.cy)});
+}
+
+void ControlSession::Save() {
+  ComPtr<IPersistPropertyBag> persist;
+  HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
+  if (SUCCEEDED(hr)) {
+    auto bag = MakeComObject<PropertyBag>([](const std::wstring& name, const VARIANT& value) {
+      WriteRecord({"prop", Narrow(name), FormatValue(FromVariant(value))});
+    });
+    hr = bag ? persist->Save(bag.get(), TRUE, TRUE) : E_OUTOFMEMORY;
+  }
+  if (FAILED(hr)) LogFailure("save", hr);
+}
+
+void ControlSession::Load(const std::vector<std::pair<std::string, ScriptArg>>& properties) {
+  ComPtr<IPersistPropertyBag> persist;
+  HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
+  auto bag = MakeComObject<PropertyBag>();
+  if (SUCCEEDED(hr) && !bag) hr = E_OUTOFMEMORY;
+  for (size_t i = 0; SUCCEEDED(hr) && i < properties.size(); ++i) {
+    Variant value;
+    hr = ToVariant(properties[i].second, *value.get());
+    if (SUCCEEDED(hr)) hr = bag->Put(Widen(properties[i].first), value.value());
+  }
+  if (SUCCEEDED(hr)) hr = persist->Load(bag.get(), nullptr);
+  if (FAILED(hr)) LogFailure("load", hr);
+}
+
+ComPtr<IUnknown> ControlSession::Release() {
+  if (!unknown_) return {};
+  if (in_place_) {
+    if (HRESULT hr = in_place_->InPlaceDeactivate(); FAILED(hr)) LogFailure("deactivate", hr);
+  }
+  if (ole_object_) {
+    if (HRESULT hr = ole_object_->Close(OLECLOSE_NOSAVE); FAILED(hr)) LogFailure("close", hr);
+  }
+  if (connection_) {
+    if (HRESULT hr = connection_->Unadvise(cookie_); FAILED(hr)) LogFailure("unadvise", hr);
+  }
+  if (sink_) sink_->Detach();
+  if (ole_object_ && site_set_) ole_object_->SetClientSite(nullptr);
+  if (site_) site_->SetPositionHandler({});
+  connection_.reset();
+  sink_.reset();
+  in_place_.reset();
+  ole_object_.reset();
+  dispatch_.reset();
+  site_.reset();
+  site_set_ = false;
+  cookie_ = 0;
+  ComPtr<IUnknown> last = std::move(unknown_);
+  unknown_.reset();
+  WriteRecord({"released"});
+  return last;
+}
+
+}  // namespace host

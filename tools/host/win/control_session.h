@@ -1,0 +1,70 @@
+#pragma once
+// One hosted control, from creation to release, driven the way a browser drives the
+// controls of a page: safety questions, persistence initialisation, client site,
+// in-place activation in the host window, an event sink on the default source
+// interface, and calls through IDispatch by name.
+#include <windows.h>
+#include <ole2.h>
+#include <ocidl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../core/script_arg.h"
+#include "client_site.h"
+#include "com_ptr.h"
+#include "event_sink.h"
+#include "host_window.h"
+
+namespace host {
+
+class ControlSession {
+ public:
+  ControlSession(HostWindow& window, EventListener& listener)
+      : window_(window), listener_(listener) {}
+  ControlSession(const ControlSession&) = delete;
+  ControlSession& operator=(const ControlSession&) = delete;
+  ~ControlSession() { Release(); }
+
+  // Everything up to advising the sink. Logs `created` (or `fail create`) and the
+  // safety answers; a later step that fails is logged and the control stays usable
+  // as far as it got. Returns the creation's HRESULT.
+  HRESULT Create(const std::string& name);
+
+  // Invokes `member` with `flags` (DISPATCH_*) and logs the result or the error.
+  void Invoke(const std::string& member, WORD flags, const std::vector<ScriptArg>& args);
+
+  void LogExtent();
+  void Draw(const std::wstring& path);
+  void Save();
+  void Load(const std::vector<std::pair<std::string, ScriptArg>>& properties);
+
+  // Deactivates, closes, unadvises and drops every interface. Returns the control's
+  // IUnknown so that the caller decides when the last reference goes (a control must
+  // not be destroyed while one of its own events is still on the stack).
+  ComPtr<IUnknown> Release();
+  bool alive() const { return static_cast<bool>(unknown_); }
+
+ private:
+  void InitialisePersistence();
+  void SetSite();
+  void Activate();
+  void AdviseEvents();
+  bool ExtentInPixels(SIZE& pixels);
+
+  HostWindow& window_;
+  EventListener& listener_;
+  CLSID clsid_{};
+  ComPtr<IUnknown> unknown_;
+  ComPtr<IDispatch> dispatch_;
+  ComPtr<IOleObject> ole_object_;
+  ComPtr<IOleInPlaceObject> in_place_;
+  ComPtr<ClientSite> site_;
+  bool site_set_ = false;
+  ComPtr<IConnectionPoint> connection_;
+  ComPtr<EventSink> sink_;
+  DWORD cookie_ = 0;
+};
+
+}  // namespace host
