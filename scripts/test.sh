@@ -13,17 +13,7 @@ step() { printf '\n== %s\n' "$*"; }
 step "bootstrap"
 scripts/bootstrap.sh || exit 1
 
-for preset in native win32 win64; do
-  step "build $preset"
-  mkdir -p build
-  log=build/$preset.log
-  if ! cmake --preset "$preset" >"$log" 2>&1 || ! cmake --build "build/$preset" -j "$jobs" >>"$log" 2>&1; then
-    tail -n 60 "$log"
-    echo "build of $preset failed (log: $log)"
-    exit 1
-  fi
-  grep -E 'warning:' "$log" | sort -u | head -n 20 || true
-done
+scripts/build.sh || exit 1
 
 step "unit tests (native)"
 run_ctest() {
