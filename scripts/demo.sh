@@ -8,15 +8,9 @@ exec </dev/null
 scripts/bootstrap.sh || exit 1
 scripts/build.sh || exit 1
 
+tools/wine/testbed.sh up || exit 1
+trap 'tools/wine/testbed.sh down >/dev/null 2>&1' EXIT
 # shellcheck source=tools/wine/env.sh
-. tools/wine/env.sh
-tools/wine/prefix.sh || exit 1
-tools/wine/xvfb.sh start >/dev/null || exit 1
-cleanup() {
-  tools/wine/xvfb.sh stop >/dev/null 2>&1 || true
-  wineserver -k >/dev/null 2>&1 || true
-}
-trap cleanup EXIT
 . tools/wine/env.sh
 
 . scripts/demo/common.sh

@@ -26,18 +26,12 @@ run_ctest() {
 run_ctest build/unit-tests.log -L unit -j "$jobs" || status=1
 
 step "Wine test bed"
+tools/wine/testbed.sh up || exit 1
+trap 'tools/wine/testbed.sh down >/dev/null 2>&1' EXIT
 # shellcheck source=tools/wine/env.sh
 . tools/wine/env.sh
-tools/wine/prefix.sh || exit 1
-tools/wine/xvfb.sh start >/dev/null || exit 1
-cleanup() {
-  tools/wine/xvfb.sh stop >/dev/null 2>&1 || true
-  wineserver -k >/dev/null 2>&1 || true
-}
-trap cleanup EXIT
-. tools/wine/env.sh  # picks up the display xvfb.sh recorded
 
 step "integration tests (Wine)"
-run_ctest build/integration-tests.log -L integration || status=1
+run_ctest build/integration-tests.log -L integration -j 4 || status=1
 
 exit $status

@@ -1,0 +1,68 @@
+#include "testbed/paths.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace testbed {
+
+std::string ToWindowsPath(const fs::path& unix_path) {
+  std::string p = fs::absolute(unix_path).lexically_normal().string();
+  std::string out = "Z:";
+  for (char c : p) out += c == '/' ? '\\' : c;
+  // "/" itself, or a trailing slash from normalising a directory, needs no end mark.
+  if (out.size() > 3 && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+TempDir::TempDir(const std::string& label) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/testbed-";
+  for (char c : label) pattern += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  pattern += "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
+  }
+  path_ = buf.data();
+}
+
+TempDir::TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  if (std::getenv("TESTBED_KEEP_TEMP")) {
+    std::cerr << "testbed: kept " << path_ << "\n";
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+fs::path TempDir::WriteFile(const std::string& name, const std::string& content) const {
+  fs::path p = path_ / name;
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << content;
+  f.close();
+  if (!f) throw std::runtime_error("cannot write " + p.string());
+  return p;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace testbed

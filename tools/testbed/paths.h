@@ -1,0 +1,36 @@
+#pragma once
+// Paths between the two worlds, and scratch directories for tests.
+#include <filesystem>
+#include <string>
+
+namespace testbed {
+
+namespace fs = std::filesystem;
+
+// The Windows name Wine gives a Unix path through its Z: drive ("/tmp/a b" ->
+// "Z:\tmp\a b"). The path is made absolute first.
+std::string ToWindowsPath(const fs::path& unix_path);
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end
+// unless TESTBED_KEEP_TEMP is set (then its path is printed to stderr for a look).
+class TempDir {
+ public:
+  explicit TempDir(const std::string& label = "test");
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&&) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  // Writes the file (binary, replacing it) and returns its path.
+  fs::path WriteFile(const std::string& name, const std::string& content) const;
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path);
+
+}  // namespace testbed

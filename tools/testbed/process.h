@@ -1,0 +1,86 @@
+#pragma once
+// Child processes for integration tests: each runs in a process group of its own, so a
+// timeout ends it together with everything it started; stdout and stderr are captured,
+// and a live child's stdout can be read line by line while it runs.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "simcore/serial_line.h"
+
+namespace testbed {
+
+using Duration = std::chrono::milliseconds;
+
+struct ProcessSpec {
+  std::vector<std::string> argv;  // argv[0] is looked up in PATH
+  // The complete environment ("NAME=value"); empty means this process's own.
+  std::vector<std::string> env;
+  std::string cwd;  // empty: this process's
+  Duration timeout{60000};
+};
+
+struct ProcessResult {
+  int exit_code = -1;  // the exit status, or 128 + the signal that ended it
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+  // The command, its exit and its output, for failure messages.
+  std::string Describe(const ProcessSpec& spec) const;
+};
+
+class LiveProcess {
+ public:
+  // Starts the program; throws std::runtime_error when it cannot be started. The
+  // timeout of the spec counts from here and ends the process group when it passes.
+  explicit LiveProcess(const ProcessSpec& spec);
+  LiveProcess(LiveProcess&&) noexcept;
+  LiveProcess& operator=(LiveProcess&&) = delete;
+  LiveProcess(const LiveProcess&) = delete;
+  LiveProcess& operator=(const LiveProcess&) = delete;
+  // Ends the process group if it is still running.
+  ~LiveProcess();
+
+  // The next line of stdout without its line end; nothing when none came within the
+  // time (or before the overall deadline), or stdout ended.
+  std::optional<std::string> ReadLine(Duration timeout);
+  void Write(const std::string& text);
+  void CloseStdin();
+  // Waits for the end (until the overall deadline, then ends the group) and returns the
+  // exit and all output, including what ReadLine already returned.
+  ProcessResult Wait();
+  // Ends the process group now and returns what it wrote until then.
+  ProcessResult Stop();
+  const ProcessSpec& spec() const { return spec_; }
+  int pid() const { return pid_; }
+
+ private:
+  // Moves whatever the pipes hold into the buffers, waiting at most wait_ms.
+  void Pump(int wait_ms);
+  bool Reap(bool block);
+  void KillGroup();
+
+  ProcessSpec spec_;
+  int pid_ = -1;
+  simcore::UniqueFd in_, out_, err_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::string out_all_;
+  size_t out_read_ = 0;  // how much of out_all_ ReadLine has handed out
+  std::string err_all_;
+  bool exited_ = false;
+  bool timed_out_ = false;
+  int status_ = 0;
+};
+
+// Runs the program to its end (or its timeout) and returns what happened.
+ProcessResult RunProcess(const ProcessSpec& spec);
+
+// Environment helpers: this process's environment, and one with some names replaced.
+std::vector<std::string> CurrentEnvironment();
+std::vector<std::string> WithVariables(std::vector<std::string> env,
+                                       const std::vector<std::pair<std::string, std::string>>& vars);
+std::optional<std::string> LookupVariable(const std::vector<std::string>& env,
+                                          const std::string& name);
+
+}  // namespace testbed

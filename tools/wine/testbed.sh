@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Brings the whole Wine test bed up and down, for scripts/test.sh and for people:
+#
+#   testbed.sh up      the prefix (created once), the Xvfb display, a wineserver that stays
+#                      between the test programs (so each Wine start is quick)
+#   testbed.sh down    stops that wineserver (and every Wine process of the prefix) and Xvfb
+#   testbed.sh status  what is prepared and running
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+exec </dev/null
+
+case ${1:-} in
+  up)
+    "$here/prefix.sh"
+    "$here/xvfb.sh" start >/dev/null
+    # Source env.sh only now, so DISPLAY is the one just recorded.
+    # shellcheck source=tools/wine/env.sh
+    . "$here/env.sh"
+    wineserver -p >/dev/null 2>&1
+    wine cmd /c exit >/dev/null 2>&1  # start the prefix's services once
+    echo "testbed: up (prefix $WINEPREFIX, display $DISPLAY)"
+    ;;
+  down)
+    # shellcheck source=tools/wine/env.sh
+    . "$here/env.sh"
+    if [[ -d $WINEPREFIX ]]; then
+      wineserver -k 2>/dev/null || true
+      wineserver -w 2>/dev/null || true
+    fi
+    "$here/xvfb.sh" stop
+    echo "testbed: down"
+    ;;
+  status)
+    # shellcheck source=tools/wine/env.sh
+    . "$here/env.sh"
+    [[ -f $TESTBED_PREFIX_STAMP ]] && echo "prefix: $WINEPREFIX" || echo "prefix: not prepared"
+    "$here/xvfb.sh" status 2>&1 | sed 's/^/xvfb: /'
+    ;;
+  *) echo "usage: $0 up|down|status" >&2; exit 2 ;;
+esac

@@ -1,0 +1,112 @@
+// The control in the container host, created and activated the way a browser does it,
+// without a reader: its safety answers, its state before any port is open, DecToHex0,
+// port numbers that cannot work, and its unloading.
+#include "testbed/com_port.h"
+#include "wren_bed.h"
+
+namespace wren_it {
+namespace {
+
+using testbed::HostScript;
+
+class WrenHost : public WrenTest {};
+
+TEST_P(WrenHost, IsCreatedActivatedAndDeclaredSafeLikeInABrowser) {
+  testbed::HostRun run = RunScript({"create PWren.Wren", "extent", "release",
+                                    "canunload Wren.ocx"});
+  const testbed::HostLog& log = run.log;
+  ASSERT_EQ(log.Count("created"), 1u) << log.Text();
+  EXPECT_EQ(log.All("created")[0].fields, (std::vector<std::string>{kProgId, kClsid}));
+  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
+
+  struct Answer {
+    const char* question;
+    const char* interface_name;
+    const char* supported;
+    const char* enabled;
+  };
+  const Answer answers[] = {
+      {"get", "IDispatch", "supported=3", "enabled=1"},
+      {"set", "IDispatch", "supported=1", "enabled=1"},
+      {"get", "IPersistPropertyBag", "supported=3", "enabled=2"},
+      {"set", "IPersistPropertyBag", "supported=2", "enabled=2"},
+  };
+  auto safety = log.All("safety");
+  ASSERT_EQ(safety.size(), std::size(answers)) << log.Text();
+  for (size_t i = 0; i < safety.size(); ++i) {
+    EXPECT_EQ(safety[i].fields, (std::vector<std::string>{answers[i].question,
+                                                           answers[i].interface_name, "0x00000000",
+                                                           answers[i].supported, answers[i].enabled}))
+        << safety[i].line;
+  }
+  // 885 x 450 twips in HIMETRIC (2540 a 1440 twips).
+  auto extent = log.All("extent");
+  ASSERT_EQ(extent.size(), 1u) << log.Text();
+  EXPECT_EQ(extent[0].fields, (std::vector<std::string>{"1561", "794"})) << extent[0].line;
+  EXPECT_EQ(log.Count("released"), 1u) << log.Text();
+  EXPECT_EQ(log.All("canunload").at(0).field(0), "0x00000000") << log.Text();
+}
+
+TEST_P(WrenHost, BeforeAnyCardTheGettersGiveTheStartingValues) {
+  testbed::HostRun run = RunScript({"create PWren.Wren", "call GetCardNo", "call GetCardNum",
+                                    "call ClosePort", "call GetCardNo", "release"});
+  EXPECT_EQ(run.log.Outcomes("GetCardNo"), (std::vector<std::string>{"bstr:\"\"", "bstr:\"\""}));
+  EXPECT_EQ(run.log.Outcomes("GetCardNum"), std::vector<std::string>{"bstr:\"0000000000\""});
+  // Closing a port that was never opened answers with a Boolean, whichever it is.
+  auto close = run.log.Outcomes("ClosePort");
+  ASSERT_EQ(close.size(), 1u) << run.log.Text();
+  EXPECT_TRUE(close[0] == "bool:-1" || close[0] == "bool:0") << close[0];
+}
+
+TEST_P(WrenHost, DecToHex0GivesTwoUpperCaseDigitsAndRefusesWhatIsNotAByte) {
+  struct Case {
+    const char* argument;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"ui1:0", "bstr:\"00\""},     {"ui1:10", "bstr:\"0A\""}, {"ui1:15", "bstr:\"0F\""},
+      {"ui1:16", "bstr:\"10\""},    {"ui1:255", "bstr:\"FF\""},
+      // A script passes plain numbers, or a reference to its variable.
+      {"255", "bstr:\"FF\""},       {"i2:15", "bstr:\"0F\""},  {"ref:ui1:16", "bstr:\"10\""},
+      // Not a byte: an error for the caller, never a crash.
+      {"256", "error"},             {"-1", "error"},           {"\"x\"", "error"},
+      // And the control still answers afterwards.
+      {"ui1:1", "bstr:\"01\""},
+  };
+  HostScript script{"create PWren.Wren"};
+  for (const Case& c : cases) script.Add(std::string("call DecToHex0 ") + c.argument);
+  script.Add("release");
+  testbed::HostRun run = RunScript(script);
+
+  auto outcomes = run.log.Outcomes("DecToHex0");
+  ASSERT_EQ(outcomes.size(), std::size(cases)) << run.log.Text();
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes[i].substr(0, std::string(cases[i].outcome).size()), cases[i].outcome)
+        << "DecToHex0 " << cases[i].argument << " gave " << outcomes[i];
+  }
+}
+
+TEST_P(WrenHost, OpenPortIsFalseForPortsThatCannotBeOpened) {
+  const int unmapped = testbed::UnmappedComPort(bed().prefix());
+  const std::vector<std::string> arguments{"i2:-1",   "i2:0", "i2:256", "i2:32767", "-1", "0",
+                                           "256",     "32767", "ref:i2:0",
+                                           "i2:" + std::to_string(unmapped)};
+  HostScript script{"create PWren.Wren"};
+  for (const auto& a : arguments) script.Add("call OpenPort " + a);
+  // Nothing was opened, and the control is still in one piece.
+  script.Add("call GetCardNum").Add("release").Add("canunload Wren.ocx");
+  testbed::HostRun run = RunScript(script);
+
+  auto outcomes = run.log.Outcomes("OpenPort");
+  ASSERT_EQ(outcomes.size(), arguments.size()) << run.log.Text();
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes[i], "bool:0") << "OpenPort " << arguments[i];
+  }
+  EXPECT_EQ(run.log.Outcomes("GetCardNum"), std::vector<std::string>{"bstr:\"0000000000\""});
+  EXPECT_EQ(run.log.All("canunload").at(0).field(0), "0x00000000") << run.log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arch, WrenHost, ::testing::ValuesIn(testbed::kArchs), ArchParamName);
+
+}  // namespace
+}  // namespace wren_it

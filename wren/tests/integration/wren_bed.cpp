@@ -1,0 +1,50 @@
+#include "wren_bed.h"
+
+#include <set>
+
+#include "testbed/wine_tools.h"
+
+namespace wren_it {
+namespace {
+
+std::set<Arch>& Registered() {
+  static std::set<Arch> registered;
+  return registered;
+}
+
+}  // namespace
+
+std::filesystem::path WrenDll(Arch arch) {
+  return testbed::TestBed::Get().Artefact(arch, "wren/win/Wren.ocx");
+}
+
+std::string EnsureRegistered(Arch arch) {
+  if (Registered().count(arch)) return {};
+  testbed::ProcessSpec spec = testbed::Regsvr32(arch, WrenDll(arch), testbed::Registration::kRegister);
+  testbed::ProcessResult r = testbed::RunProcess(spec);
+  if (r.exit_code != 0 || r.timed_out) return "registering the control failed:\n" + r.Describe(spec);
+  Registered().insert(arch);
+  return {};
+}
+
+void ForgetRegistrations() { Registered().clear(); }
+
+void WrenTest::SetUp() {
+  std::string missing = bed().WhatIsMissing({bed().HostExe(arch()), WrenDll(arch()), WREN_SIM_PATH});
+  ASSERT_TRUE(missing.empty()) << missing;
+  std::string failed = EnsureRegistered(arch());
+  ASSERT_TRUE(failed.empty()) << failed;
+}
+
+testbed::HostRun WrenTest::RunScript(const testbed::HostScript& script) {
+  testbed::HostRun run = testbed::RunHost(arch(), script, dir_);
+  EXPECT_EQ(run.process.exit_code, 0) << run.Describe();
+  EXPECT_TRUE(run.log.Done()) << run.Describe();
+  return run;
+}
+
+std::string ArchParamName(const ::testing::TestParamInfo<Arch>& info) {
+  return testbed::ArchName(info.param);
+}
+
+}  // namespace wren_it
