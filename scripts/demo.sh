@@ -15,8 +15,9 @@ trap 'tools/wine/testbed.sh down >/dev/null 2>&1' EXIT
 
 . scripts/demo/common.sh
 status=0
-for section in scripts/demo/wren.sh; do
+for section in scripts/demo/wren.sh scripts/demo/harkline.sh; do
   . "$section"
 done
 demo_wren || status=1
+demo_harkline || status=1
 exit $status
