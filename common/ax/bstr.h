@@ -1,6 +1,7 @@
 #pragma once
 // Automation strings: an owning wrapper and conversions to and from std::u16string,
 // the text type of the cores.
+#include <windows.h>
 #include <oleauto.h>
 
 #include <string>
@@ -43,6 +44,7 @@ inline BSTR NewBstrAscii(const std::string& text) {
   return NewBstr(std::u16string(text.begin(), text.end()));
 }
 
+// UTF-8 text (the cores' run-time error descriptions) as wide text.
 std::wstring Widen(const std::string& utf8);
 
 }  // namespace ax
