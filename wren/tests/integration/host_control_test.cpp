@@ -52,10 +52,16 @@ TEST_P(WrenHost, BeforeAnyCardTheGettersGiveTheStartingValues) {
                                     "call ClosePort", "call GetCardNo", "release"});
   EXPECT_EQ(run.log.Outcomes("GetCardNo"), (std::vector<std::string>{"bstr:\"\"", "bstr:\"\""}));
   EXPECT_EQ(run.log.Outcomes("GetCardNum"), std::vector<std::string>{"bstr:\"0000000000\""});
-  // Closing a port that was never opened answers with a Boolean, whichever it is.
-  auto close = run.log.Outcomes("ClosePort");
-  ASSERT_EQ(close.size(), 1u) << run.log.Text();
-  EXPECT_TRUE(close[0] == "bool:-1" || close[0] == "bool:0") << close[0];
+  // Closing does not ask whether the port is open: a closed port closes again fine.
+  EXPECT_EQ(run.log.Outcomes("ClosePort"), std::vector<std::string>{"bool:-1"});
+}
+
+TEST_P(WrenHost, PersistsNoPropertiesAndLoadsFromAnyBag) {
+  testbed::HostRun run = RunScript({"create PWren.Wren", "save", "load _ExtentX=100 Anything=1",
+                                    "save", "call GetCardNum", "release"});
+  EXPECT_EQ(run.log.Count("prop"), 0u) << run.log.Text();
+  EXPECT_EQ(run.log.Count("fail"), 0u) << run.log.Text();
+  EXPECT_EQ(run.log.Outcomes("GetCardNum"), std::vector<std::string>{"bstr:\"0000000000\""});
 }
 
 TEST_P(WrenHost, DecToHex0GivesTwoUpperCaseDigitsAndRefusesWhatIsNotAByte) {
