@@ -15,9 +15,10 @@ trap 'tools/wine/testbed.sh down >/dev/null 2>&1' EXIT
 
 . scripts/demo/common.sh
 status=0
-for section in scripts/demo/wren.sh scripts/demo/harkline.sh; do
+for section in scripts/demo/wren.sh scripts/demo/harkline.sh scripts/demo/plover.sh; do
   . "$section"
 done
 demo_wren || status=1
 demo_harkline || status=1
+demo_plover || status=1
 exit $status
