@@ -1,5 +1,7 @@
 #include "wren_face.h"
 
+#include "win/gdi_objects.h"
+
 namespace wren {
 namespace {
 
@@ -13,20 +15,6 @@ constexpr COLORREF kLabelColour = RGB(128, 255, 255);
 constexpr wchar_t kFaceName[] = L"\x5B8B\x4F53";  // the Song typeface of GB2312 systems
 constexpr wchar_t kCaption[] = L"Wren";
 
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ object) : object_(object) {}
-  ~GdiObject() {
-    if (object_) DeleteObject(object_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return object_; }
-
- private:
-  HGDIOBJ object_;
-};
-
 }  // namespace
 
 void DrawWrenFace(HDC dc, const RECT& bounds) {
@@ -34,13 +22,13 @@ void DrawWrenFace(HDC dc, const RECT& bounds) {
   const int height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return;
 
-  GdiObject ground(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
-  FillRect(dc, &bounds, static_cast<HBRUSH>(ground.get()));
+  const win::GdiObject ground(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+  FillRect(dc, &bounds, ground.brush());
 
   const RECT label{bounds.left, bounds.top, bounds.left + MulDiv(width, kLabelWidth, kControlWidth),
                    bounds.top + MulDiv(height, kLabelHeight, kControlHeight)};
-  GdiObject labelBrush(CreateSolidBrush(kLabelColour));
-  FillRect(dc, &label, static_cast<HBRUSH>(labelBrush.get()));
+  const win::GdiObject labelBrush(CreateSolidBrush(kLabelColour));
+  FillRect(dc, &label, labelBrush.brush());
 
   // The type keeps its size relative to the control when the face is drawn larger.
   const int naturalHeight = kControlHeight / kTwipsPerPixel;
@@ -52,16 +40,15 @@ void DrawWrenFace(HDC dc, const RECT& bounds) {
   font.lfCharSet = GB2312_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
   lstrcpynW(font.lfFaceName, kFaceName, LF_FACESIZE);
-  GdiObject fontObject(CreateFontIndirectW(&font));
+  const win::GdiObject fontObject(CreateFontIndirectW(&font));
 
-  const HGDIOBJ oldFont = SelectObject(dc, fontObject.get());
+  const win::Selection selectedFont(dc, fontObject.get());
   const COLORREF oldText = SetTextColor(dc, kTextColour);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   RECT text = label;
   DrawTextW(dc, kCaption, -1, &text, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
   SetBkMode(dc, oldMode);
   SetTextColor(dc, oldText);
-  SelectObject(dc, oldFont);
 }
 
 }  // namespace wren
