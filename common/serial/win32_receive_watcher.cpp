@@ -146,11 +146,14 @@ void ReceiveWatcher::Deliver(const Bytes& chunk) {
     ExclusiveLock lock(lock_);
     buffer_.insert(buffer_.end(), chunk.begin(), chunk.end());
   }
-  SetEvent(arrival_event_);
+  // The notification is posted before a waiting command is woken, so the command's next
+  // dispatch already finds it: in event mode the receive handler gets the first look at
+  // a reply, as it does with a port whose notifications are window messages.
   if (InterlockedExchange(&message_posted_, 1) == 0 && !PostMessageW(window_, message_, 0, 0)) {
     // The queue is full; let the next arrival try again.
     InterlockedExchange(&message_posted_, 0);
   }
+  SetEvent(arrival_event_);
 }
 
 }  // namespace serial

@@ -1,0 +1,140 @@
+// The control in the container host, created and activated the way a browser does it,
+// without a reader: its safety answers, size and face, the members it has and has not,
+// and the state it starts in.
+#include <algorithm>
+#include <cstdlib>
+
+#include "plover_bed.h"
+
+namespace plover_it {
+namespace {
+
+class PloverHost : public PloverTest {};
+
+TEST_P(PloverHost, IsCreatedActivatedAndDeclaredSafeLikeInABrowser) {
+  testbed::HostRun run = RunScript({"create PloverOCX.Plover", "extent", "release", "canunload Plover.ocx"});
+  const testbed::HostLog& log = run.log;
+  ASSERT_EQ(log.Count("created"), 1u) << log.Text();
+  EXPECT_EQ(log.All("created")[0].fields, (std::vector<std::string>{kProgId, kClsid}));
+  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
+
+  // Asked right after creation: the control has declared its thread safe by then.
+  const std::vector<std::vector<std::string>> answers = {
+      {"get", "IDispatch", "0x00000000", "supported=3", "enabled=1"},
+      {"set", "IDispatch", "0x00000000", "supported=1", "enabled=1"},
+      {"get", "IPersistPropertyBag", "0x00000000", "supported=3", "enabled=2"},
+      {"set", "IPersistPropertyBag", "0x00000000", "supported=2", "enabled=2"},
+  };
+  auto safety = log.All("safety");
+  ASSERT_EQ(safety.size(), answers.size()) << log.Text();
+  for (size_t i = 0; i < safety.size(); ++i) EXPECT_EQ(safety[i].fields, answers[i]) << safety[i].line;
+
+  // 1215 x 495 twips in HIMETRIC.
+  auto extent = log.All("extent");
+  ASSERT_EQ(extent.size(), 1u) << log.Text();
+  EXPECT_EQ(extent[0].fields, (std::vector<std::string>{"2143", "873"})) << extent[0].line;
+  // Released with nothing open: nothing keeps the library in use.
+  EXPECT_EQ(log.All("canunload").at(0).field(0), "0x00000000") << log.Text();
+}
+
+// The 24-bit bitmap the host draws the face into.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgr;  // rows top-down, 3 bytes a pixel
+  const uint8_t* At(int x, int y) const { return &bgr[3 * (static_cast<size_t>(y) * width + x)]; }
+};
+
+Picture ReadBmp24(const std::string& file) {
+  Picture p;
+  auto dword = [&](size_t at) {
+    return static_cast<int32_t>(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8 | uint8_t(file[at + 2]) << 16 |
+                                uint32_t(uint8_t(file[at + 3])) << 24);
+  };
+  if (file.size() < 54 || file.compare(0, 2, "BM") != 0 || (uint8_t(file[28]) | uint8_t(file[29]) << 8) != 24)
+    return p;
+  const int32_t offset = dword(10), width = dword(18), height = dword(22);
+  const int h = height < 0 ? -height : height;
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  if (width <= 0 || file.size() < offset + stride * h) return p;
+  p.width = width;
+  p.height = h;
+  for (int row = 0; row < h; ++row) {
+    const int source = height < 0 ? row : h - 1 - row;
+    const char* begin = file.data() + offset + stride * source;
+    p.bgr.insert(p.bgr.end(), begin, begin + width * 3);
+  }
+  return p;
+}
+
+TEST_P(PloverHost, TheFaceIsOneLabelWithTheCaptionInDarkType) {
+  const std::string path = testbed::ToWindowsPath(dir_ / "face.bmp");
+  testbed::HostRun run = RunScript({"create PloverOCX.Plover", "draw " + path, "release"});
+  ASSERT_EQ(run.log.Count("draw"), 1u) << run.log.Text();
+  const Picture face = ReadBmp24(testbed::ReadFile(dir_ / "face.bmp"));
+  ASSERT_GT(face.width, 20) << run.log.Text();
+  ASSERT_GT(face.height, 10);
+
+  size_t ground = 0, dark = 0;
+  int left = face.width, right = -1, top = face.height, bottom = -1;
+  for (int y = 1; y < face.height - 1; ++y) {
+    for (int x = 1; x < face.width - 1; ++x) {
+      const uint8_t* px = face.At(x, y);
+      if (px[0] == 225 && px[1] == 255 && px[2] == 255) ++ground;
+      if (px[0] + px[1] + px[2] < 300) {
+        ++dark;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  const size_t inner = static_cast<size_t>(face.width - 2) * (face.height - 2);
+  // The label covers the face; the caption is drawn on it, centred both ways.
+  EXPECT_GT(ground, inner / 2) << "label colour on " << ground << " of " << inner << " pixels";
+  ASSERT_GT(dark, 20u) << "no caption drawn";
+  EXPECT_LE(std::abs(left - (face.width - 1 - right)), 3) << "caption from x " << left << " to " << right;
+  EXPECT_LE(std::abs(top - (face.height - 1 - bottom)), 3) << "caption from y " << top << " to " << bottom;
+  // Bold 12-point type at 96 dots an inch: capitals about 11 pixels high.
+  EXPECT_GE(bottom - top + 1, 9);
+  // The frame of the label.
+  const uint8_t* corner = face.At(0, 0);
+  EXPECT_EQ((std::vector<int>{corner[0], corner[1], corner[2]}), (std::vector<int>{128, 128, 128}));
+}
+
+TEST_P(PloverHost, OnlyTheBuiltMethodsAreThereAndBadCallsAreRefusedByTheDispatchLayer) {
+  const std::vector<std::string> present = {
+      CallLine("DecToHex0", {Quoted("1")}), CallLine("HexToDec", {Quoted("1")}),
+      CallLine("funHexToStr", {Quoted("41")}), CallLine("funGetCharHex", {Quoted("A")}),
+      CallLine("FunGetEveData"), CallLine("DelayTime", {"0"}), CallLine("closePort"),
+  };
+  HostScript script{"create PloverOCX.Plover"};
+  for (const auto& line : present) script.Add(line);
+  // Members of later work are not declared.
+  for (const char* absent : {"FunRead", "FunWrite", "FunDownPass", "FunSavePass", "FunWriteNum", "cardEvent"})
+    script.Add(CallLine(absent, {Quoted("1")}));
+  // Wrong argument counts: the dispatch layer answers before the method runs.
+  script.Add(CallLine("DecToHex0")).Add(CallLine("OpenPort2", {Quoted("1")}))
+      .Add(CallLine("FunBeepLED", {Quoted("1"), Quoted("1"), Quoted("1")}))
+      .Add(CallLine("DecToHex0", {Quoted("16")}))
+      .Add("release");
+  testbed::HostRun run = RunScript(script);
+  const testbed::HostLog& log = run.log;
+
+  EXPECT_EQ(log.Outcomes("DecToHex0"),
+            (std::vector<std::string>{Bstr("01"), "error 0x8002000E", Bstr("10")}));
+  EXPECT_EQ(log.Outcomes("HexToDec"), std::vector<std::string>{Bstr("1")});
+  EXPECT_EQ(log.Outcomes("funHexToStr"), std::vector<std::string>{Bstr("A")});
+  EXPECT_EQ(log.Outcomes("funGetCharHex"), std::vector<std::string>{Bstr("41")});
+  EXPECT_EQ(log.Outcomes("FunGetEveData"), std::vector<std::string>{Bstr("")});
+  EXPECT_EQ(log.Outcomes("DelayTime"), std::vector<std::string>{"empty"});
+  EXPECT_EQ(log.Outcomes("closePort"), std::vector<std::string>{"bool:-1"});
+  for (const char* absent : {"FunRead", "FunWrite", "FunDownPass", "FunSavePass", "FunWriteNum", "cardEvent"})
+    EXPECT_EQ(log.Outcomes(absent), std::vector<std::string>{"error 0x80020006"}) << absent;
+  EXPECT_EQ(log.Outcomes("OpenPort2"), std::vector<std::string>{"error 0x8002000E"});
+  EXPECT_EQ(log.Outcomes("FunBeepLED"), std::vector<std::string>{"error 0x8002000E"});
+  EXPECT_EQ(log.Count("msgbox"), 0u) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arch, PloverHost, ::testing::ValuesIn(testbed::kArchs), ArchParamName);
+
+}  // namespace
+}  // namespace plover_it

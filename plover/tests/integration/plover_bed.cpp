@@ -1,0 +1,176 @@
+#include "plover_bed.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "testbed/process.h"
+#include "testbed/wine_tools.h"
+
+namespace plover_it {
+namespace {
+
+std::set<Arch>& Registered() {
+  static std::set<Arch> registered;
+  return registered;
+}
+
+}  // namespace
+
+std::filesystem::path PloverDll(Arch arch) {
+  return testbed::TestBed::Get().Artefact(arch, "plover/win/Plover.ocx");
+}
+
+std::string EnsureRegistered(Arch arch) {
+  if (Registered().count(arch)) return {};
+  testbed::ProcessSpec launch = testbed::Regsvr32(arch, PloverDll(arch), testbed::Registration::kRegister);
+  testbed::ProcessResult r = testbed::RunProcess(launch);
+  if (r.exit_code != 0 || r.timed_out) return "registering the control failed:\n" + r.Describe(launch);
+  Registered().insert(arch);
+  return {};
+}
+
+void ForgetRegistrations() { Registered().clear(); }
+
+std::string Quoted(const std::string& text) { return Quoted(std::u16string(text.begin(), text.end())); }
+
+std::string Quoted(const std::u16string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char16_t unit : text) {
+    if (unit == u'"' || unit == u'\\') {
+      out += '\\';
+      out += static_cast<char>(unit);
+    } else if (unit >= 0x20 && unit < 0x7F) {
+      out += static_cast<char>(unit);
+    } else {
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(unit >> shift) & 0xF];
+    }
+  }
+  return out + "\"";
+}
+
+std::string CallLine(const std::string& method, const std::vector<std::string>& args) {
+  std::string line = "call " + method;
+  for (const auto& a : args) line += " " + a;
+  return line;
+}
+
+std::string Bstr(const std::string& text) { return Bstr(std::u16string(text.begin(), text.end())); }
+
+// The log's quoting and the script's are the same escapes.
+std::string Bstr(const std::u16string& text) { return "bstr:" + Quoted(text); }
+
+std::vector<std::string> Results(const testbed::HostLog& log, const std::string& method) {
+  std::vector<std::string> out;
+  for (const testbed::LogRecord& r : log.records()) {
+    if (r.field(0) != method) continue;
+    if (r.kind == "result") {
+      out.push_back(r.field(1));
+    } else if (r.kind == "error") {
+      const std::string scode = r.field(2).substr(r.field(2).find('=') + 1);
+      const std::string desc = r.field(4).substr(r.field(4).find('=') + 1);
+      out.push_back(r.field(1) == "0x80020009" ? "error " + scode + " " + desc : "error " + r.field(1));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Boxes(const testbed::HostLog& log) {
+  std::vector<std::string> out;
+  for (const testbed::LogRecord& r : log.All("msgbox")) out.push_back(r.field(0) + " | " + r.field(1) + " | " + r.field(2));
+  return out;
+}
+
+testbed::Variables Locale(const std::string& lang) {
+  namespace fs = std::filesystem;
+  const fs::path dir = PLOVER_LOCALE_DIR;
+  const fs::path made = dir / lang;
+  if (!fs::exists(made / "LC_CTYPE")) {
+    // "zh_CN.UTF-8": the locale zh_CN in the character set UTF-8. Made under another name
+    // and renamed, so test processes running side by side never see half a locale.
+    const size_t dot = lang.find('.');
+    if (dot == std::string::npos) throw std::runtime_error("a locale with its character set, please: " + lang);
+    fs::create_directories(dir);
+    const fs::path scratch = dir / (lang + ".part" + std::to_string(getpid()));
+    testbed::ProcessSpec launch{{"localedef", "-i", lang.substr(0, dot), "-f", lang.substr(dot + 1), scratch.string()},
+                              {}, {}, Duration(120000)};
+    const testbed::ProcessResult r = testbed::RunProcess(launch);
+    std::error_code ignored;
+    if (r.exit_code != 0 && r.exit_code != 1) {  // 1: made, with warnings
+      fs::remove_all(scratch, ignored);
+      throw std::runtime_error("cannot make the locale " + lang + ":\n" + r.Describe(launch));
+    }
+    fs::rename(scratch, made, ignored);
+    fs::remove_all(scratch, ignored);  // another process was first
+    if (!fs::exists(made / "LC_CTYPE")) throw std::runtime_error("the locale " + lang + " was not made:\n" + r.Describe(launch));
+  }
+  return {{"LANG", lang}, {"LOCPATH", dir.string()}};
+}
+
+void PloverTest::SetUp() {
+  const std::string missing =
+      bed().WhatIsMissing({bed().HostExe(arch()), PloverDll(arch()), PLOVER_SIM_PATH});
+  ASSERT_TRUE(missing.empty()) << missing;
+  const std::string failed = EnsureRegistered(arch());
+  ASSERT_TRUE(failed.empty()) << failed;
+}
+
+testbed::HostRun PloverTest::RunScript(const HostScript& script, const testbed::Variables& vars) {
+  testbed::HostOptions options;
+  options.vars = vars;
+  testbed::HostRun run = testbed::RunHost(arch(), script, dir_, options);
+  EXPECT_EQ(run.process.exit_code, 0) << run.Describe();
+  EXPECT_TRUE(run.log.Done()) << run.Describe();
+  EXPECT_EQ(run.log.Count("crash"), 0u) << run.log.Text();
+  return run;
+}
+
+void ReaderTest::SetUp() {
+  PloverTest::SetUp();
+  if (HasFatalFailure()) return;
+  sim_.emplace(PLOVER_SIM_PATH);
+  port_.emplace(testbed::ComPortMapping::MapFree(bed().prefix(), sim_->device()));
+}
+
+std::string ReaderTest::Open(int mode) const {
+  return CallLine(mode == 1 ? "OpenPort1" : "OpenPort2", {Quoted(Port()), Quoted("9600")});
+}
+
+std::vector<std::string> ReaderTest::Handshake(const std::string& name) const {
+  return {"signal " + name, "waitfile " + testbed::ToWindowsPath(dir_ / name) + " 20000"};
+}
+
+::testing::AssertionResult ReaderTest::ReachSignal(testbed::LiveHost& host, const std::string& name) {
+  if (host.WaitFor("signal", name, Duration(30000))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the host never reached signal " << name << "\n"
+                                       << host.Finish().Describe();
+}
+
+testbed::HostRun ReaderTest::Finish(testbed::LiveHost& host) {
+  testbed::HostRun run = host.Finish();
+  EXPECT_EQ(run.process.exit_code, 0) << run.Describe();
+  EXPECT_TRUE(run.log.Done()) << run.Describe();
+  EXPECT_EQ(run.log.Count("crash"), 0u) << run.log.Text();
+  return run;
+}
+
+std::vector<std::string> ReaderTest::FramesReceived() {
+  // The simulator answers requests in order, so every frame that came before this
+  // request has been logged by the time the answer arrives.
+  sim_->Command("state", "state keys-saved");
+  std::vector<std::string> frames;
+  for (const std::string& line : sim_->lines()) {
+    if (line.rfind("rx", 0) == 0) frames.push_back(line);
+  }
+  return frames;
+}
+
+std::string ArchParamName(const ::testing::TestParamInfo<Arch>& info) {
+  return testbed::ArchName(info.param);
+}
+
+}  // namespace plover_it

@@ -1,0 +1,19 @@
+#pragma once
+// The core's event port, handed on to whatever fires the control's events.
+#include <functional>
+#include <utility>
+
+#include "ports.h"
+
+namespace plover {
+
+class ContainerEvents final : public ControlEvents {
+ public:
+  explicit ContainerEvents(std::function<void()> fireCardEvent) : fireCardEvent_(std::move(fireCardEvent)) {}
+  void cardEvent() override { fireCardEvent_(); }
+
+ private:
+  std::function<void()> fireCardEvent_;
+};
+
+}  // namespace plover

@@ -1,0 +1,72 @@
+#pragma once
+// The contactless card reader/writer as an ActiveX control: the dual interface _Plover
+// over the control's core (plover_control.h), the event cardEvent, its face and its
+// scripting-safety answers. Nothing here decides a result: every method translates its
+// automation arguments, calls the core and translates back.
+#include "Plover_idl.h"
+#include "container_events.h"
+#include "control.h"
+#include "dispatch.h"
+#include "plover_control.h"
+#include "safety/win/object_safety.h"
+#include "serial/win32_clock.h"
+#include "serial/win32_comm_port.h"
+#include "serial/win32_message_pump.h"
+#include "win/win32_code_page.h"
+#include "win32_message_box.h"
+
+namespace plover {
+
+class PloverActiveX final : public ax::ControlBase,
+                            public ax::DispatchImpl<_Plover>,
+                            public safety::ObjectSafetyImpl {
+ public:
+  PloverActiveX();
+  static HRESULT Create(REFIID iid, void** object);
+
+  AX_IUNKNOWN_METHODS
+  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
+
+  // _Plover
+  STDMETHODIMP funHexToStr(BSTR strData, BSTR* result) override;
+  STDMETHODIMP funGetCharHex(BSTR strIn, BSTR* result) override;
+  STDMETHODIMP FunGetEveData(VARIANT* result) override;
+  STDMETHODIMP DecToHex0(BSTR strNum, BSTR* result) override;
+  STDMETHODIMP HexToDec(BSTR decNumber, BSTR* result) override;
+  STDMETHODIMP DelayTime(LONG num) override;
+  STDMETHODIMP OpenPort1(BSTR i_port, BSTR i_rate, VARIANT_BOOL* result) override;
+  STDMETHODIMP OpenPort2(BSTR i_port, BSTR i_rate, VARIANT_BOOL* result) override;
+  STDMETHODIMP closePort(VARIANT_BOOL* result) override;
+  STDMETHODIMP FunBeepLED(BSTR strBeepNum, BSTR strBeepTime, BSTR strBeepDelay, BSTR strLEDTime,
+                          BSTR* result) override;
+  STDMETHODIMP FunCloseCard() override;
+  STDMETHODIMP FunShowLCD(BSTR strShow, BSTR* result) override;
+  STDMETHODIMP FunFindCard(BSTR strFindType, BSTR* result) override;
+
+ protected:
+  void OnDraw(HDC dc, const RECT& bounds) override;
+
+ private:
+  // Runs a method body with the error translation of the kit, keeping the control alive
+  // while it runs: its waits dispatch messages, and a page's event handler may drop the
+  // control meanwhile.
+  template <typename Body>
+  HRESULT Call(Body&& body);
+  void OnPortNotification();
+
+  // The core's ports; declared before the core, which holds references to them.
+  serial::Win32CommPort port_;
+  serial::Win32Clock clock_;
+  // Waits wake for posted messages (and time) only. Every arrival at the port posts one,
+  // so none is missed, and the port's notification is already queued when a wait wakes:
+  // in event mode the receive handler gets a reply of 8 bytes or more before the command
+  // looks at the buffer again. (Waking on the port's arrival event as well would let the
+  // command see the bytes in the moment before the notification is posted.)
+  serial::Win32MessagePump pump_{nullptr};
+  win::Win32CodePage codePage_;  // the system's ANSI code page, read at run time
+  Win32MessageBox messageBox_;
+  ContainerEvents events_;
+  PloverControl core_;
+};
+
+}  // namespace plover
