@@ -1,6 +1,7 @@
 #include "plover_face.h"
 
 #include "plover_extent.h"
+#include "win/gdi_objects.h"
 
 namespace plover {
 namespace {
@@ -12,35 +13,6 @@ constexpr COLORREF kBorderColour = RGB(128, 128, 128);
 constexpr wchar_t kFaceName[] = L"MS Sans Serif";
 constexpr wchar_t kCaption[] = L"Plover";
 
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ object) : object_(object) {}
-  ~GdiObject() {
-    if (object_) DeleteObject(object_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return object_; }
-
- private:
-  HGDIOBJ object_;
-};
-
-// Puts an object into the device context and takes it out again at the end of the scope.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) {}
-  ~Selection() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
 }  // namespace
 
 void DrawPloverFace(HDC dc, const RECT& bounds) {
@@ -48,9 +20,9 @@ void DrawPloverFace(HDC dc, const RECT& bounds) {
   const int height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return;
 
-  GdiObject ground(CreateSolidBrush(kLabelColour));
+  win::GdiObject ground(CreateSolidBrush(kLabelColour));
   FillRect(dc, &bounds, static_cast<HBRUSH>(ground.get()));
-  GdiObject border(CreateSolidBrush(kBorderColour));
+  win::GdiObject border(CreateSolidBrush(kBorderColour));
   FrameRect(dc, &bounds, static_cast<HBRUSH>(border.get()));
 
   // The type keeps its size relative to the control when the face is drawn larger or
@@ -63,9 +35,9 @@ void DrawPloverFace(HDC dc, const RECT& bounds) {
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
   lstrcpynW(font.lfFaceName, kFaceName, LF_FACESIZE);
-  GdiObject fontObject(CreateFontIndirectW(&font));
+  win::GdiObject fontObject(CreateFontIndirectW(&font));
 
-  Selection selected(dc, fontObject.get());
+  win::Selection selected(dc, fontObject.get());
   const COLORREF oldText = SetTextColor(dc, kTextColour);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   RECT text = bounds;
