@@ -3,36 +3,21 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <set>
 #include <stdexcept>
 
 #include "testbed/process.h"
+#include "testbed/control_registration.h"
 #include "testbed/wine_tools.h"
 
 namespace plover_it {
-namespace {
-
-std::set<Arch>& Registered() {
-  static std::set<Arch> registered;
-  return registered;
-}
-
-}  // namespace
 
 std::filesystem::path PloverDll(Arch arch) {
   return testbed::TestBed::Get().Artefact(arch, "plover/win/Plover.ocx");
 }
 
-std::string EnsureRegistered(Arch arch) {
-  if (Registered().count(arch)) return {};
-  testbed::ProcessSpec launch = testbed::Regsvr32(arch, PloverDll(arch), testbed::Registration::kRegister);
-  testbed::ProcessResult r = testbed::RunProcess(launch);
-  if (r.exit_code != 0 || r.timed_out) return "registering the control failed:\n" + r.Describe(launch);
-  Registered().insert(arch);
-  return {};
-}
+std::string EnsureRegistered(Arch arch) { return testbed::EnsureRegistered(arch, "plover/win/Plover.ocx"); }
 
-void ForgetRegistrations() { Registered().clear(); }
+void ForgetRegistrations() { testbed::ForgetRegistrations(); }
 
 std::string Quoted(const std::string& text) { return Quoted(std::u16string(text.begin(), text.end())); }
 

@@ -1,33 +1,17 @@
 #include "wren_bed.h"
 
-#include <set>
-
+#include "testbed/control_registration.h"
 #include "testbed/wine_tools.h"
 
 namespace wren_it {
-namespace {
-
-std::set<Arch>& Registered() {
-  static std::set<Arch> registered;
-  return registered;
-}
-
-}  // namespace
 
 std::filesystem::path WrenDll(Arch arch) {
   return testbed::TestBed::Get().Artefact(arch, "wren/win/Wren.ocx");
 }
 
-std::string EnsureRegistered(Arch arch) {
-  if (Registered().count(arch)) return {};
-  testbed::ProcessSpec spec = testbed::Regsvr32(arch, WrenDll(arch), testbed::Registration::kRegister);
-  testbed::ProcessResult r = testbed::RunProcess(spec);
-  if (r.exit_code != 0 || r.timed_out) return "registering the control failed:\n" + r.Describe(spec);
-  Registered().insert(arch);
-  return {};
-}
+std::string EnsureRegistered(Arch arch) { return testbed::EnsureRegistered(arch, "wren/win/Wren.ocx"); }
 
-void ForgetRegistrations() { Registered().clear(); }
+void ForgetRegistrations() { testbed::ForgetRegistrations(); }
 
 void WrenTest::SetUp() {
   std::string missing = bed().WhatIsMissing({bed().HostExe(arch()), WrenDll(arch()), WREN_SIM_PATH});
