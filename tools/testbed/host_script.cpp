@@ -9,9 +9,9 @@ ProcessSpec HostSpec(Arch arch, const HostScript& script, const TempDir& dir,
   std::vector<std::string> args{TestBed::Get().HostExe(arch).string()};
   if (options.debug) args.push_back("--debug");
   args.push_back(ToWindowsPath(file));
-  ProcessSpec spec = TestBed::Get().Wine(args, options.timeout, options.vars);
-  spec.cwd = dir.path().string();
-  return spec;
+  ProcessSpec launch = TestBed::Get().Wine(args, options.timeout, options.vars);
+  launch.cwd = dir.path().string();
+  return launch;
 }
 
 }  // namespace
@@ -109,8 +109,8 @@ std::string HostLog::Text() const {
 HostRun RunHost(Arch arch, const HostScript& script, const TempDir& dir,
                 const HostOptions& options) {
   HostRun run;
-  run.spec = HostSpec(arch, script, dir, options);
-  run.process = RunProcess(run.spec);
+  run.launch = HostSpec(arch, script, dir, options);
+  run.process = RunProcess(run.launch);
   run.log = HostLog(ParseLog(run.process.out));
   return run;
 }
@@ -142,7 +142,7 @@ HostRun LiveHost::Abort() { return Collect(process_.Stop()); }
 
 HostRun LiveHost::Collect(ProcessResult result) {
   HostRun run;
-  run.spec = spec_;
+  run.launch = spec_;
   run.process = std::move(result);
   // The whole of stdout, including the lines WaitFor has seen.
   run.log = HostLog(ParseLog(run.process.out));

@@ -67,11 +67,11 @@ class HostLog {
 };
 
 struct HostRun {
-  ProcessSpec spec;
+  ProcessSpec launch;
   ProcessResult process;
   HostLog log;
   // Command, exit and output, for failure messages.
-  std::string Describe() const { return process.Describe(spec); }
+  std::string Describe() const { return process.Describe(launch); }
 };
 
 // Writes the script into the directory and runs host.exe of the arch on it.

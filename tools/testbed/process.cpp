@@ -42,18 +42,18 @@ std::string Tail(const std::string& s, size_t max) {
 
 }  // namespace
 
-std::string ProcessResult::Describe(const ProcessSpec& spec) const {
+std::string ProcessResult::Describe(const ProcessSpec& launch) const {
   std::string cmd;
-  for (const auto& a : spec.argv) cmd += (cmd.empty() ? "" : " ") + a;
+  for (const auto& a : launch.argv) cmd += (cmd.empty() ? "" : " ") + a;
   std::string text = "command: " + cmd + "\n";
-  text += timed_out ? "timed out after " + std::to_string(spec.timeout.count()) + " ms\n"
+  text += timed_out ? "timed out after " + std::to_string(launch.timeout.count()) + " ms\n"
                     : "exit code: " + std::to_string(exit_code) + "\n";
   text += "stdout:\n" + Tail(out, 6000) + "\nstderr:\n" + Tail(err, 3000) + "\n";
   return text;
 }
 
-LiveProcess::LiveProcess(const ProcessSpec& spec)
-    : spec_(spec), deadline_(Clock::now() + spec.timeout) {
+LiveProcess::LiveProcess(const ProcessSpec& launch)
+    : spec_(launch), deadline_(Clock::now() + launch.timeout) {
   if (spec_.argv.empty()) throw std::runtime_error("no program to run");
   simcore::UniqueFd child_in, child_out, child_err, exec_err_read, exec_err_write;
   MakePipe(child_in, in_);
@@ -256,8 +256,8 @@ ProcessResult LiveProcess::Stop() {
   return Wait();
 }
 
-ProcessResult RunProcess(const ProcessSpec& spec) {
-  LiveProcess p(spec);
+ProcessResult RunProcess(const ProcessSpec& launch) {
+  LiveProcess p(launch);
   p.CloseStdin();
   return p.Wait();
 }

@@ -27,14 +27,14 @@ struct ProcessResult {
   std::string out;
   std::string err;
   // The command, its exit and its output, for failure messages.
-  std::string Describe(const ProcessSpec& spec) const;
+  std::string Describe(const ProcessSpec& launch) const;
 };
 
 class LiveProcess {
  public:
   // Starts the program; throws std::runtime_error when it cannot be started. The
-  // timeout of the spec counts from here and ends the process group when it passes.
-  explicit LiveProcess(const ProcessSpec& spec);
+  // timeout of the launch counts from here and ends the process group when it passes.
+  explicit LiveProcess(const ProcessSpec& launch);
   LiveProcess(LiveProcess&&) noexcept;
   LiveProcess& operator=(LiveProcess&&) = delete;
   LiveProcess(const LiveProcess&) = delete;
@@ -52,7 +52,7 @@ class LiveProcess {
   ProcessResult Wait();
   // Ends the process group now and returns what it wrote until then.
   ProcessResult Stop();
-  const ProcessSpec& spec() const { return spec_; }
+  const ProcessSpec& launch() const { return spec_; }
   int pid() const { return pid_; }
 
  private:
@@ -74,7 +74,7 @@ class LiveProcess {
 };
 
 // Runs the program to its end (or its timeout) and returns what happened.
-ProcessResult RunProcess(const ProcessSpec& spec);
+ProcessResult RunProcess(const ProcessSpec& launch);
 
 // Environment helpers: this process's environment, and one with some names replaced.
 std::vector<std::string> CurrentEnvironment();

@@ -7,11 +7,11 @@ namespace {
 
 ProcessSpec SimSpec(const std::filesystem::path& program, std::vector<std::string> args,
                     Duration lifetime) {
-  ProcessSpec spec;
-  spec.argv = {program.string()};
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.timeout = lifetime;
-  return spec;
+  ProcessSpec launch;
+  launch.argv = {program.string()};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.timeout = lifetime;
+  return launch;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

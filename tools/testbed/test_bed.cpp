@@ -47,11 +47,11 @@ const TestBed& TestBed::Get() {
 
 TestBed::TestBed() : source_dir_(EnvOr("TESTBED_SOURCE_DIR", TESTBED_DEFAULT_SOURCE_DIR)) {
   fs::path run = source_dir_ / "tools/wine/run.sh";
-  ProcessSpec spec{{"bash", run.string(), "env", "-0"}, {}, {}, Duration(20000)};
+  ProcessSpec launch{{"bash", run.string(), "env", "-0"}, {}, {}, Duration(20000)};
   try {
-    ProcessResult r = RunProcess(spec);
+    ProcessResult r = RunProcess(launch);
     if (r.exit_code != 0 || r.timed_out) {
-      load_error_ = "cannot read the Wine environment:\n" + r.Describe(spec);
+      load_error_ = "cannot read the Wine environment:\n" + r.Describe(launch);
       return;
     }
     wine_env_ = SplitNul(r.out);
@@ -106,12 +106,12 @@ ProcessSpec TestBed::Wine(std::vector<std::string> args, Duration timeout,
                           const Variables& vars) const {
   // Never fall back to the caller's environment: that could mean a person's ~/.wine.
   if (!load_error_.empty()) throw std::runtime_error(load_error_);
-  ProcessSpec spec;
-  spec.argv = {"wine"};
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.env = WithVariables(wine_env_, vars);
-  spec.timeout = timeout;
-  return spec;
+  ProcessSpec launch;
+  launch.argv = {"wine"};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.env = WithVariables(wine_env_, vars);
+  launch.timeout = timeout;
+  return launch;
 }
 
 std::string TestBed::SystemProgram(Arch arch, const std::string& exe) {

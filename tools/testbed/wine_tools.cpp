@@ -108,14 +108,14 @@ RegTree ParseRegQuery(std::string_view output) {
 }
 
 std::optional<RegTree> QueryKey(Arch arch, const std::string& key) {
-  ProcessSpec spec = TestBed::Get().Wine(
+  ProcessSpec launch = TestBed::Get().Wine(
       {"reg", "query", key, "/s", arch == Arch::kWin32 ? "/reg:32" : "/reg:64"}, Duration(30000));
-  ProcessResult r = RunProcess(spec);
-  if (r.timed_out) throw std::runtime_error("reg query timed out:\n" + r.Describe(spec));
+  ProcessResult r = RunProcess(launch);
+  if (r.timed_out) throw std::runtime_error("reg query timed out:\n" + r.Describe(launch));
   RegTree tree = ParseRegQuery(r.out);
   if (r.exit_code == 0 && tree.key_count() > 0) return tree;
   if (r.exit_code == 1 && tree.key_count() == 0) return std::nullopt;  // no such key
-  throw std::runtime_error("reg query failed:\n" + r.Describe(spec));
+  throw std::runtime_error("reg query failed:\n" + r.Describe(launch));
 }
 
 ProcessSpec Cscript(Arch arch, const fs::path& script, Duration timeout) {

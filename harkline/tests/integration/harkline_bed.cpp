@@ -22,11 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 testbed::ProcessSpec SimSpec(std::vector<std::string> args, uint16_t port) {
-  testbed::ProcessSpec spec;
-  spec.argv = {TELEPHONY_SIM_PATH, "--port", std::to_string(port), "--max-time", "120"};
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.timeout = Duration(125000);
-  return spec;
+  testbed::ProcessSpec launch;
+  launch.argv = {TELEPHONY_SIM_PATH, "--port", std::to_string(port), "--max-time", "120"};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.timeout = Duration(125000);
+  return launch;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -84,7 +84,7 @@ TelephonySim::TelephonySim(std::vector<std::string> args, uint16_t port)
     return;
   }
   testbed::ProcessResult r = process_->Stop();
-  throw std::runtime_error("telephony-sim did not start listening:\n" + r.Describe(process_->spec()));
+  throw std::runtime_error("telephony-sim did not start listening:\n" + r.Describe(process_->launch()));
 }
 
 TelephonySim TelephonySim::OnPort(uint16_t port, std::vector<std::string> args, Duration patience) {

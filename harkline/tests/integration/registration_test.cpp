@@ -60,9 +60,9 @@ std::string TypeLibPlatform(Arch arch) { return arch == Arch::kWin32 ? "409\\win
 class HarklineRegistration : public HarklineTest {
  protected:
   void Regsvr32(Registration what) {
-    testbed::ProcessSpec spec = testbed::Regsvr32(arch(), HarklineDll(arch()), what);
-    testbed::ProcessResult r = testbed::RunProcess(spec);
-    EXPECT_EQ(r.exit_code, 0) << r.Describe(spec);
+    testbed::ProcessSpec launch = testbed::Regsvr32(arch(), HarklineDll(arch()), what);
+    testbed::ProcessResult r = testbed::RunProcess(launch);
+    EXPECT_EQ(r.exit_code, 0) << r.Describe(launch);
   }
 
   void ExpectCategoriesRegistered() {

@@ -38,12 +38,12 @@ std::optional<long> ParseNumber(std::string_view text, long min, long max) {
 void RunCommandLine(const std::vector<CommandSpec>& table, std::string_view line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.empty()) return;
-  for (const CommandSpec& spec : table) {
-    if (spec.verb != words[0]) continue;
+  for (const CommandSpec& entry : table) {
+    if (entry.verb != words[0]) continue;
     std::vector<std::string> args(words.begin() + 1, words.end());
-    if (args.size() < spec.min_args || args.size() > spec.max_args)
-      throw CommandError("usage: " + spec.usage);
-    spec.run(args);
+    if (args.size() < entry.min_args || args.size() > entry.max_args)
+      throw CommandError("usage: " + entry.usage);
+    entry.run(args);
     return;
   }
   throw CommandError("unknown command \"" + words[0] + "\"");
@@ -51,7 +51,7 @@ void RunCommandLine(const std::vector<CommandSpec>& table, std::string_view line
 
 std::string UsageText(const std::vector<CommandSpec>& table) {
   std::string out;
-  for (const CommandSpec& spec : table) out += "  " + spec.usage + "\n";
+  for (const CommandSpec& entry : table) out += "  " + entry.usage + "\n";
   return out;
 }
 

@@ -75,7 +75,7 @@ ReaderSession::ReaderSession(simcore::SerialLine& line, Log log, unsigned seed)
        [this](const auto&) { quit_ = true; }},
       {"help", 0, 0, "help                      list the commands",
        [this](const auto&) {
-         for (const auto& spec : commands_) log_("usage " + spec.usage);
+         for (const auto& entry : commands_) log_("usage " + entry.usage);
        }},
   };
 }

@@ -103,8 +103,8 @@ TEST(Process, ReportsAProgramThatCannotBeStarted) {
 TEST(Process, RunsWithExactlyTheEnvironmentGiven) {
   auto env = WithVariables({"PATH=/usr/bin:/bin", "KEEP=1", "CHANGE=old"},
                            {{"CHANGE", "new"}, {"ADDED", "a=b"}});
-  ProcessSpec spec{{"env"}, env, "/", Duration(5000)};
-  ProcessResult r = RunProcess(spec);
+  ProcessSpec launch{{"env"}, env, "/", Duration(5000)};
+  ProcessResult r = RunProcess(launch);
   EXPECT_EQ(r.out, "PATH=/usr/bin:/bin\nKEEP=1\nCHANGE=new\nADDED=a=b\n");
   EXPECT_EQ(LookupVariable(env, "ADDED"), "a=b");
   EXPECT_EQ(LookupVariable(env, "MISSING"), std::nullopt);

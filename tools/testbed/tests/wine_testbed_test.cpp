@@ -33,11 +33,11 @@ class WineTestBed : public ::testing::TestWithParam<Arch> {
 
 TEST_P(WineTestBed, WaveOutPlaysIntoTheAudioFile) {
   fs::path audio = dir_ / "audio.raw";
-  ProcessSpec spec = bed().Wine({probe_, "wave", "8000"}, Duration(60000),
+  ProcessSpec launch = bed().Wine({probe_, "wave", "8000"}, Duration(60000),
                                 {{"TESTBED_AUDIO_FILE", audio.string()}});
-  ProcessResult r = RunProcess(spec);
-  ASSERT_EQ(r.exit_code, 0) << r.Describe(spec);
-  ASSERT_TRUE(fs::exists(audio)) << r.Describe(spec);
+  ProcessResult r = RunProcess(launch);
+  ASSERT_EQ(r.exit_code, 0) << r.Describe(launch);
+  ASSERT_TRUE(fs::exists(audio)) << r.Describe(launch);
   std::string pcm = ReadFile(audio);
   // 8000 A-law bytes are 8000 16-bit samples; 0xAA, 0x2A decode to +32256, -32256.
   ASSERT_EQ(pcm.size(), 16000u);
@@ -52,22 +52,22 @@ TEST_P(WineTestBed, AComPortMappedToAPtyCarriesBytesBothWays) {
   ComPortMapping port = ComPortMapping::MapFree(bed().prefix(), pty.slave_path());
   LiveProcess probe(bed().Wine({probe_, "com", std::to_string(port.number()), "8"}, Duration(30000)));
   auto opened = probe.ReadLine(Duration(15000));
-  ASSERT_EQ(opened, "open") << probe.Wait().Describe(probe.spec());
+  ASSERT_EQ(opened, "open") << probe.Wait().Describe(probe.launch());
 
   // Bytes a cooked terminal would change: CR, LF, XON/XOFF, ^C, DEL, the top bit.
   pty.Write({0x0D, 0x0A, 0x11, 0x13, 0x03, 0x7F, 0x80, 0xFF});
   EXPECT_EQ(probe.ReadLine(Duration(10000)), "read 0D 0A 11 13 03 7F 80 FF");
   EXPECT_EQ(pty.ReadUpTo(8, 10000), (Bytes{0xFF, 0x80, 0x7F, 0x03, 0x13, 0x11, 0x0A, 0x0D}));
   ProcessResult r = probe.Wait();
-  EXPECT_EQ(r.exit_code, 0) << r.Describe(probe.spec());
+  EXPECT_EQ(r.exit_code, 0) << r.Describe(probe.launch());
 }
 
 TEST_P(WineTestBed, DebuggerOutputShowsUnderWinedebugDebugstr) {
-  ProcessSpec spec = bed().Wine({probe_, "debug", "[Cmd] probe line"}, Duration(30000),
+  ProcessSpec launch = bed().Wine({probe_, "debug", "[Cmd] probe line"}, Duration(30000),
                                 {{"WINEDEBUG", "+debugstr"}});
-  ProcessResult r = RunProcess(spec);
-  EXPECT_EQ(r.exit_code, 0) << r.Describe(spec);
-  EXPECT_NE(r.err.find("[Cmd] probe line"), std::string::npos) << r.Describe(spec);
+  ProcessResult r = RunProcess(launch);
+  EXPECT_EQ(r.exit_code, 0) << r.Describe(launch);
+  EXPECT_NE(r.err.find("[Cmd] probe line"), std::string::npos) << r.Describe(launch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arch, WineTestBed, ::testing::ValuesIn(kArchs),

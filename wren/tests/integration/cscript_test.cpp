@@ -27,9 +27,9 @@ TEST_P(WrenCscript, JScriptGetsTheSameAnswersAsTheHost) {
       "             w.OpenPort(-1) + \" \" + w.OpenPort(0) + \" \" + w.OpenPort(256));\n"
       "WScript.Echo(\"Card [\" + w.GetCardNo() + \"] \" + w.GetCardNum());\n";
   auto file = dir_.WriteFile("wren.js", script);
-  testbed::ProcessSpec spec = testbed::Cscript(arch(), file);
-  testbed::ProcessResult r = testbed::RunProcess(spec);
-  EXPECT_EQ(r.exit_code, 0) << r.Describe(spec);
+  testbed::ProcessSpec launch = testbed::Cscript(arch(), file);
+  testbed::ProcessResult r = testbed::RunProcess(launch);
+  EXPECT_EQ(r.exit_code, 0) << r.Describe(launch);
   std::string out = r.out;
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   EXPECT_EQ(out,
@@ -38,7 +38,7 @@ TEST_P(WrenCscript, JScriptGetsTheSameAnswersAsTheHost) {
             "ClosePort true\n"
             "OpenPort false false false false\n"
             "Card [] 0000000000\n")
-      << r.Describe(spec);
+      << r.Describe(launch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arch, WrenCscript, ::testing::ValuesIn(testbed::kArchs), ArchParamName);

@@ -30,9 +30,9 @@ std::string TypeLibPlatform(Arch arch) { return arch == Arch::kWin32 ? "0\\win32
 class WrenRegistration : public WrenTest {
  protected:
   testbed::ProcessResult Regsvr32(Registration what) {
-    testbed::ProcessSpec spec = testbed::Regsvr32(arch(), WrenDll(arch()), what);
-    testbed::ProcessResult r = testbed::RunProcess(spec);
-    EXPECT_EQ(r.exit_code, 0) << r.Describe(spec);
+    testbed::ProcessSpec launch = testbed::Regsvr32(arch(), WrenDll(arch()), what);
+    testbed::ProcessResult r = testbed::RunProcess(launch);
+    EXPECT_EQ(r.exit_code, 0) << r.Describe(launch);
     return r;
   }
 };
