@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "text/utf.h"
+
 namespace ploversim {
 namespace {
 
@@ -18,34 +20,16 @@ const char* KindPrefix(WireItem::Kind kind) {
 // UTF-16 to UTF-8 for the log; control characters are written as \xNN so a line stays
 // one line.
 std::string LogText(const std::u16string& wide) {
+  static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    uint32_t cp = wide[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-        wide[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
+  for (size_t i = 0; i < wide.size();) {
+    const char32_t cp = text::NextCodePoint(wide, i);
     if (cp < 0x20 || cp == 0x7F || cp == '"' || cp == '\\') {
-      static const char kDigits[] = "0123456789ABCDEF";
       out += "\\x";
       out.push_back(kDigits[cp >> 4]);
       out.push_back(kDigits[cp & 0xF]);
-    } else if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      text::AppendUtf8(out, cp);
     }
   }
   return out;
