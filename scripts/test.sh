@@ -20,7 +20,7 @@ run_ctest() {
   local log=$1; shift
   ctest --test-dir build/native --output-on-failure "$@" >"$log" 2>&1
   local rc=$?
-  if [[ $rc -ne 0 ]]; then cat "$log"; else tail -n 4 "$log"; fi
+  if [[ $rc -ne 0 ]]; then cat "$log"; else grep -E 'tests passed|Total Test time' "$log"; fi
   return $rc
 }
 run_ctest build/unit-tests.log -L unit -j "$jobs" || status=1
