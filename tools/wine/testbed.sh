@@ -16,7 +16,7 @@ case ${1:-} in
     # Source env.sh only now, so DISPLAY is the one just recorded.
     # shellcheck source=tools/wine/env.sh
     . "$here/env.sh"
-    wineserver -p >/dev/null 2>&1
+    wineserver -p >/dev/null 2>&1 || true  # already running for this prefix: keep it
     wine cmd /c exit >/dev/null 2>&1  # start the prefix's services once
     echo "testbed: up (prefix $WINEPREFIX, display $DISPLAY)"
     ;;
