@@ -20,7 +20,9 @@ class ClassFactory final : public IClassFactory, public RefCounted {
   STDMETHODIMP LockServer(BOOL lock) override;
 
  private:
+  HRESULT CreateOnThisThread(REFIID iid, void** object);
   CreateFunction create_;
+  LONG locks_ = 0;  // LockServer(TRUE) calls on this factory not yet undone
 };
 
 }  // namespace ax

@@ -1,5 +1,7 @@
 #include "connection_point.h"
 
+#include <new>
+
 namespace ax {
 
 HRESULT ConnectionPoint::QueryInterface(REFIID iid, void** object) {
@@ -36,8 +38,12 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
       FAILED(sink->QueryInterface(IID_IDispatch, dispatch.PutVoid()))) {
     return CONNECT_E_CANNOTCONNECT;
   }
+  try {
+    sinks_.emplace_back(nextCookie_, std::move(dispatch));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   *cookie = nextCookie_++;
-  sinks_.emplace_back(*cookie, std::move(dispatch));
   return S_OK;
 }
 
@@ -58,7 +64,12 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) {
 
 void ConnectionPoint::Fire(DISPID id, DISPPARAMS* params) {
   DISPPARAMS none{};
-  const auto sinks = sinks_;  // handlers may advise or unadvise while we fire
+  std::vector<std::pair<DWORD, ComPtr<IDispatch>>> sinks;
+  try {
+    sinks = sinks_;  // handlers may advise or unadvise while we fire
+  } catch (const std::bad_alloc&) {
+    return;  // no memory for the copy: the event is lost, the control goes on
+  }
   for (const auto& [cookie, sink] : sinks) {
     (void)cookie;
     sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params ? params : &none, nullptr,

@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include "deferred_release.h"
 #include "module.h"
 #include "type_library.h"
 
@@ -8,8 +9,10 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"AxControlWindow";
 
+ATOM g_windowClass = 0;
+
 ATOM RegisterWindowClass(WNDPROC proc) {
-  static ATOM atom = 0;
+  ATOM& atom = g_windowClass;
   if (atom) return atom;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -31,6 +34,11 @@ HRESULT Hand(T* self, void** object) {
 }
 
 }  // namespace
+
+void UnregisterControlWindowClass() {
+  if (g_windowClass) UnregisterClassW(kWindowClass, ModuleInstance());
+  g_windowClass = 0;
+}
 
 ControlBase::ControlBase(const ControlTraits& traits)
     : traits_(traits), extent_(traits.extentHimetric), events_(this, *traits.events) {}
@@ -93,7 +101,7 @@ HRESULT ControlBase::GetClipboardData(DWORD, IDataObject** data) {
   return E_NOTIMPL;
 }
 
-HRESULT ControlBase::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, LPCRECT) {
+HRESULT ControlBase::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT) {
   switch (verb) {
     case OLEIVERB_PRIMARY:
     case OLEIVERB_SHOW:
@@ -105,6 +113,8 @@ HRESULT ControlBase::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, 
       UIDeactivate();
       if (window_) ShowWindow(window_, SW_HIDE);
       return S_OK;
+    case OLEIVERB_PROPERTIES:
+      return ShowPropertyPages(parent);
     default:
       return verb > 0 ? OLEOBJ_S_INVALIDVERB : E_NOTIMPL;
   }
@@ -166,22 +176,12 @@ HRESULT ControlBase::InPlaceActivate(IOleClientSite* site, bool uiActivate) {
     inPlace->OnInPlaceActivate();
     inPlaceSite_ = inPlace;
   }
-  if (!window_) {
-    HWND parent = nullptr;
-    if (FAILED(inPlaceSite_->GetWindow(&parent)) || !parent) return E_FAIL;
-    ComPtr<IOleInPlaceFrame> frame;
-    ComPtr<IOleInPlaceUIWindow> document;
-    RECT position{}, clip{};
-    OLEINPLACEFRAMEINFO frameInfo{};
-    frameInfo.cb = sizeof frameInfo;
-    if (FAILED(inPlaceSite_->GetWindowContext(frame.Put(), document.Put(), &position, &clip, &frameInfo)))
-      return E_FAIL;
-    if (!RegisterWindowClass(&ControlBase::WindowProc)) return E_FAIL;
-    window_ = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, position.left,
-                              position.top, position.right - position.left, position.bottom - position.top, parent,
-                              nullptr, ModuleInstance(), this);
-    if (!window_) return E_FAIL;
-    ShowWindow(window_, SW_SHOWNA);
+  if (!window_ && FAILED(CreateInPlaceWindow())) {
+    // The site was told the control went active: tell it that it did not stay so.
+    const auto failed = inPlaceSite_;
+    inPlaceSite_.Reset();
+    failed->OnInPlaceDeactivate();
+    return E_FAIL;
   }
   if (uiActivate && !uiActive_) {
     uiActive_ = true;
@@ -194,8 +194,29 @@ HRESULT ControlBase::InPlaceActivate(IOleClientSite* site, bool uiActivate) {
     if (SUCCEEDED(inPlaceSite_->GetWindowContext(frame.Put(), document.Put(), &position, &clip, &frameInfo))) {
       if (frame) frame->SetActiveObject(this, nullptr);
       if (document) document->SetActiveObject(this, nullptr);
+      activeFrame_ = frame;
+      activeDocument_ = document;
     }
   }
+  return S_OK;
+}
+
+HRESULT ControlBase::CreateInPlaceWindow() {
+  HWND parent = nullptr;
+  if (FAILED(inPlaceSite_->GetWindow(&parent)) || !parent) return E_FAIL;
+  ComPtr<IOleInPlaceFrame> frame;
+  ComPtr<IOleInPlaceUIWindow> document;
+  RECT position{}, clip{};
+  OLEINPLACEFRAMEINFO frameInfo{};
+  frameInfo.cb = sizeof frameInfo;
+  if (FAILED(inPlaceSite_->GetWindowContext(frame.Put(), document.Put(), &position, &clip, &frameInfo)))
+    return E_FAIL;
+  if (!RegisterWindowClass(&ControlBase::WindowProc)) return E_FAIL;
+  window_ = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, position.left,
+                            position.top, position.right - position.left, position.bottom - position.top, parent,
+                            nullptr, ModuleInstance(), this);
+  if (!window_) return E_FAIL;
+  ShowWindow(window_, SW_SHOWNA);
   return S_OK;
 }
 
@@ -225,6 +246,11 @@ HRESULT ControlBase::InPlaceDeactivate() {
 HRESULT ControlBase::UIDeactivate() {
   if (!uiActive_) return S_OK;
   uiActive_ = false;
+  // The frame and the document hold the control as their active object until told.
+  if (activeFrame_) activeFrame_->SetActiveObject(nullptr, nullptr);
+  if (activeDocument_) activeDocument_->SetActiveObject(nullptr, nullptr);
+  activeFrame_.Reset();
+  activeDocument_.Reset();
   if (inPlaceSite_) inPlaceSite_->OnUIDeactivate(FALSE);
   return S_OK;
 }
@@ -245,6 +271,13 @@ LRESULT CALLBACK ControlBase::WindowProc(HWND window, UINT message, WPARAM wPara
   }
   auto* self = reinterpret_cast<ControlBase*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    // The container destroyed its window and ours with it: the handle is gone.
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_ = nullptr;
+    self->uiActive_ = false;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
@@ -285,9 +318,24 @@ HRESULT ControlBase::FreezeEvents(BOOL freeze) {
 void ControlBase::FireEvent(DISPID id, DISPPARAMS* params) {
   // A container that froze events does not want them; they are not queued.
   if (freezeCount_ > 0) return;
-  // A handler may release the control while its event runs.
+  // A handler may release the control while its event runs; a notification below this
+  // call keeps the control alive through DeliverNotification.
   ComPtr<IOleObject> keepAlive(static_cast<IOleObject*>(this));
   events_.Fire(id, params);
+}
+
+void ControlBase::DeliverNotification(const std::function<void()>& deliver) {
+  // Two references: when dropping the first leaves only the second, nothing else wants
+  // the control, and the second is dropped from a clean stack.
+  IOleObject* self = static_cast<IOleObject*>(this);
+  self->AddRef();
+  self->AddRef();
+  deliver();
+  if (self->Release() == 1) {
+    ReleaseLater(self);
+  } else {
+    self->Release();
+  }
 }
 
 // --- IViewObject2 -----------------------------------------------------------------
@@ -435,6 +483,14 @@ HRESULT ControlBase::GetPages(CAUUID* pages) {
   pages->pElems[0] = *traits_.propertyPage;
   pages->cElems = 1;
   return S_OK;
+}
+
+HRESULT ControlBase::ShowPropertyPages(HWND parent) {
+  if (!traits_.propertyPage) return E_NOTIMPL;
+  IUnknown* self = static_cast<IOleObject*>(this);
+  CLSID page = *traits_.propertyPage;
+  return OleCreatePropertyFrame(parent ? parent : window_, 0, 0, nullptr, 1, &self, 1, &page,
+                                LOCALE_USER_DEFAULT, 0, nullptr);
 }
 
 }  // namespace ax

@@ -7,6 +7,8 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <functional>
+
 #include "com_ptr.h"
 #include "connection_point.h"
 #include "object.h"
@@ -21,6 +23,9 @@ struct ControlTraits {
   DWORD miscStatus;         // OLEMISC_* bits answered by GetMiscStatus
   const CLSID* propertyPage = nullptr;  // offered through ISpecifyPropertyPages when set
 };
+
+// Unregisters the in-place window class when the library is unloaded.
+void UnregisterControlWindowClass();
 
 class ControlBase : public IOleObject,
                     public IOleInPlaceObject,
@@ -127,6 +132,11 @@ class ControlBase : public IOleObject,
   virtual LRESULT OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   void FireEvent(DISPID id, DISPPARAMS* params = nullptr);
+  // Runs a notification of one of the control's own ports (serial, socket, sound). A
+  // page may let the control go from an event the notification fires while the port is
+  // still inside its call; the control then stays alive until the call is over and
+  // goes on the thread's next message dispatch.
+  void DeliverNotification(const std::function<void()>& deliver);
   HWND InPlaceWindow() const { return window_; }
   SIZEL ExtentHimetric() const { return extent_; }
   void SetExtentHimetric(SIZEL extent) { extent_ = extent; }
@@ -135,6 +145,9 @@ class ControlBase : public IOleObject,
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HRESULT InPlaceActivate(IOleClientSite* site, bool uiActivate);
+  HRESULT CreateInPlaceWindow();
+  // The Properties verb: the control's page in a property frame.
+  HRESULT ShowPropertyPages(HWND parent);
   HRESULT Exchange(PropertyExchange& exchange);
   void DestroyInPlaceWindow();
 
@@ -143,6 +156,8 @@ class ControlBase : public IOleObject,
   ConnectionPoint events_;
   ComPtr<IOleClientSite> clientSite_;
   ComPtr<IOleInPlaceSite> inPlaceSite_;
+  ComPtr<IOleInPlaceFrame> activeFrame_;        // told of the control while it is UI-active
+  ComPtr<IOleInPlaceUIWindow> activeDocument_;
   ComPtr<IOleAdviseHolder> adviseHolder_;
   ComPtr<IAdviseSink> viewSink_;
   DWORD viewAdviseAspects_ = 0;

@@ -126,16 +126,24 @@ HRESULT TypeInfoDispatcher::GetTypeInfo(UINT index, ITypeInfo** info) {
 }
 
 HRESULT TypeInfoDispatcher::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
   if (!info_) return E_UNEXPECTED;
   return info_->GetIDsOfNames(names, count, ids);
 }
 
 HRESULT TypeInfoDispatcher::Invoke(void* instance, DISPID id, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+  return Guard([&] { return InvokeMember(instance, id, flags, params, result, exception, argError); });
+}
+
+HRESULT TypeInfoDispatcher::InvokeMember(void* instance, DISPID id, WORD flags, DISPPARAMS* params,
+                                         VARIANT* result, EXCEPINFO* exception, UINT* argError) {
   if (!info_) return E_UNEXPECTED;
   DISPPARAMS none{};
   if (!params) params = &none;
   if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
+  if (params->cNamedArgs > params->cArgs || (params->cNamedArgs && !params->rgdispidNamedArgs))
+    return E_INVALIDARG;
   const auto func = FindFunction(info_.Get(), id, flags);
   if (!func) return DISP_E_MEMBERNOTFOUND;
 

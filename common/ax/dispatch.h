@@ -23,6 +23,8 @@ class TypeInfoDispatcher {
                  EXCEPINFO* exception, UINT* argError);
 
  private:
+  HRESULT InvokeMember(void* instance, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* exception, UINT* argError);
   ComPtr<ITypeInfo> info_;
 };
 
@@ -39,8 +41,9 @@ class DispatchImpl : public Dual {
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     return dispatcher_.GetIDsOfNames(names, count, ids);
   }
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+  STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                       EXCEPINFO* exception, UINT* argError) override {
+    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     return dispatcher_.Invoke(static_cast<Dual*>(this), id, flags, params, result, exception, argError);
   }
 

@@ -50,6 +50,7 @@ HRESULT DispatchTable::GetTypeInfo(UINT index, ITypeInfo** info) {
 }
 
 HRESULT DispatchTable::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
   if (!info_) return E_UNEXPECTED;
   return DispGetIDsOfNames(info_.Get(), names, count, ids);
 }
@@ -62,7 +63,7 @@ HRESULT DispatchTable::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT
     DISPPARAMS none{};
     if (!params) params = &none;
     if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
-    if (params->cNamedArgs) return DISP_E_NONAMEDARGS;
+    if (params->cNamedArgs) return DISP_E_NONAMEDARGS;  // none of these methods takes one
     if (params->cArgs != entry.argumentCount) return DISP_E_BADPARAMCOUNT;
     if (result) VariantInit(result);
     Arguments arguments(params, argError);

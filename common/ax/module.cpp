@@ -3,6 +3,8 @@
 #include <olectl.h>
 
 #include "class_factory.h"
+#include "control.h"
+#include "errors.h"
 #include "type_library.h"
 
 namespace ax {
@@ -10,6 +12,7 @@ namespace {
 
 HINSTANCE g_instance = nullptr;
 LONG g_locks = 0;
+bool g_started = false;  // the library's start-up ran and succeeded
 
 }  // namespace
 
@@ -34,15 +37,22 @@ LONG ModuleLockCount() { return g_locks; }
 
 }  // namespace ax
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     ax::g_instance = instance;
     DisableThreadLibraryCalls(instance);
     const auto& module = ax::ThisModule();
     if (module.processStartup && !module.processStartup()) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    const auto& module = ax::ThisModule();
-    if (module.processShutdown) module.processShutdown();
+    ax::g_started = true;
+  } else if (reason == DLL_PROCESS_DETACH && ax::g_started) {
+    ax::g_started = false;
+    // At process exit (reserved != null) other DLLs may already be gone: leave the
+    // system to clean up. On an unload the library gives back what it took.
+    if (!reserved) {
+      ax::UnregisterControlWindowClass();
+      const auto& module = ax::ThisModule();
+      if (module.processShutdown) module.processShutdown();
+    }
   }
   return TRUE;
 }
@@ -58,9 +68,11 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** o
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+namespace {
+
 // Type library first, then the class; the first failing step ends the operation and
 // what was done stays done.
-extern "C" HRESULT WINAPI DllRegisterServer() {
+HRESULT RegisterServer() {
   const auto& module = ax::ThisModule();
   if (FAILED(ax::RegisterTypeLibrary())) return SELFREG_E_TYPELIB;
   if (module.registerExtras && FAILED(module.registerExtras())) return SELFREG_E_CLASS;
@@ -68,10 +80,19 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
   return S_OK;
 }
 
-extern "C" HRESULT WINAPI DllUnregisterServer() {
+HRESULT UnregisterServer() {
   const auto& module = ax::ThisModule();
   if (FAILED(ax::UnregisterTypeLibrary())) return SELFREG_E_TYPELIB;
   if (module.unregisterExtras && FAILED(module.unregisterExtras())) return SELFREG_E_CLASS;
-  ax::RemoveRegistry(module.registry);
-  return S_OK;
+  return ax::RemoveRegistry(module.registry);
+}
+
+}  // namespace
+
+extern "C" HRESULT WINAPI DllRegisterServer() {
+  return ax::Guard([] { return RegisterServer(); });
+}
+
+extern "C" HRESULT WINAPI DllUnregisterServer() {
+  return ax::Guard([] { return UnregisterServer(); });
 }

@@ -82,12 +82,17 @@ HRESULT WriteRegistry(const std::vector<RegistryEntry>& entries, const std::wstr
   return S_OK;
 }
 
-void RemoveRegistry(const std::vector<RegistryEntry>& entries) {
+HRESULT RemoveRegistry(const std::vector<RegistryEntry>& entries) {
+  HRESULT result = S_OK;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (!it->ownsKey) continue;
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, it->key.c_str());  // values and subkeys
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, it->key.c_str());   // the key itself
+    const LSTATUS tree = RegDeleteTreeW(HKEY_CLASSES_ROOT, it->key.c_str());  // values and subkeys
+    const LSTATUS key = RegDeleteKeyW(HKEY_CLASSES_ROOT, it->key.c_str());    // the key itself
+    const bool gone = (tree == ERROR_SUCCESS || tree == ERROR_FILE_NOT_FOUND) &&
+                      (key == ERROR_SUCCESS || key == ERROR_FILE_NOT_FOUND);
+    if (!gone) result = SELFREG_E_CLASS;
   }
+  return result;
 }
 
 }  // namespace ax

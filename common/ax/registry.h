@@ -32,7 +32,8 @@ struct RegistryEntry {
 };
 
 HRESULT WriteRegistry(const std::vector<RegistryEntry>& entries, const std::wstring& modulePath);
-void RemoveRegistry(const std::vector<RegistryEntry>& entries);
+// S_OK when every owned key is gone (or was never there); SELFREG_E_CLASS otherwise.
+HRESULT RemoveRegistry(const std::vector<RegistryEntry>& entries);
 
 // The registry text form of a GUID: "{XXXXXXXX-...}".
 std::wstring GuidText(REFGUID guid);

@@ -1,5 +1,7 @@
 #include "notify_window.h"
 
+#include <stdexcept>
+
 namespace win {
 namespace {
 
@@ -22,7 +24,11 @@ NotifyWindow::NotifyWindow(Handler handler) : handler_(std::move(handler)) {
   wc.lpszClassName = kClassName;
   RegisterClassExW(&wc);  // fails harmlessly when the class exists
   window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+  // Without it no socket, sound or port notification would ever arrive.
+  if (!window_) throw std::runtime_error("no notification window");
 }
+
+void NotifyWindow::UnregisterWindowClass() { UnregisterClassW(kClassName, ThisModule()); }
 
 NotifyWindow::~NotifyWindow() {
   if (!window_) return;

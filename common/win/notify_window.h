@@ -12,12 +12,15 @@ class NotifyWindow {
  public:
   using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
 
+  // Throws std::runtime_error when the window cannot be made.
   explicit NotifyWindow(Handler handler);
   ~NotifyWindow();
   NotifyWindow(const NotifyWindow&) = delete;
   NotifyWindow& operator=(const NotifyWindow&) = delete;
 
   HWND hwnd() const { return window_; }
+  // When the library that made such windows is unloaded.
+  static void UnregisterWindowClass();
   // Removes the messages of [first, last] still queued for this window.
   void DiscardPending(UINT first, UINT last);
 

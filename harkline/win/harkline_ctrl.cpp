@@ -62,13 +62,17 @@ HRESULT CHarklineCtrl::QueryInterfaceImpl(REFIID iid, void** object) {
 }
 
 bool CHarklineCtrl::OnNotification(UINT message, WPARAM wParam, LPARAM lParam) {
-  // A notification may end in an event whose handler releases the control.
-  ax::ComPtr<IDispatch> keepAlive(static_cast<IDispatch*>(this));
-  return ax::Guard([&] {
-           const bool handled = m_socketPort.HandleMessage(message, wParam, lParam) ||
-                                m_waveOutPort.HandleMessage(message, wParam, lParam);
-           return handled ? S_OK : S_FALSE;
-         }) == S_OK;
+  // A notification may end in an event whose handler releases the control while the
+  // socket or the device adapter is still inside its call.
+  HRESULT hr = S_FALSE;
+  DeliverNotification([&] {
+    hr = ax::Guard([&] {
+      const bool handled = m_socketPort.HandleMessage(message, wParam, lParam) ||
+                           m_waveOutPort.HandleMessage(message, wParam, lParam);
+      return handled ? S_OK : S_FALSE;
+    });
+  });
+  return hr == S_OK;
 }
 
 std::vector<ax::DispatchEntry> CHarklineCtrl::DispatchEntries() {

@@ -30,7 +30,10 @@ bool StartSockets() {
   }
   return true;
 }
-void StopSockets() { WSACleanup(); }
+void StopSockets() {
+  WSACleanup();
+  win::NotifyWindow::UnregisterWindowClass();
+}
 
 ax::ModuleDescription Describe() {
   using E = ax::RegistryEntry;

@@ -4,7 +4,6 @@
 
 #include "bstr.h"
 #include "com_ptr.h"
-#include "deferred_release.h"
 #include "errors.h"
 #include "plover_extent.h"
 #include "plover_face.h"
@@ -66,17 +65,8 @@ HRESULT PloverActiveX::Call(Body&& body) {
 
 void PloverActiveX::OnPortNotification() {
   // A page may let the control go from its cardEvent handler while the port is still
-  // inside this notification, so the port must outlive the call. Two references are
-  // held; when the first is dropped and only the second is left, nothing else wants the
-  // control and the second goes once the port's call is over.
-  AddRef();
-  AddRef();
-  core_.OnComm();
-  if (Release() == 1) {
-    ReleaseLater(static_cast<IOleObject*>(this));
-  } else {
-    Release();
-  }
+  // inside this notification.
+  DeliverNotification([this] { core_.OnComm(); });
 }
 
 STDMETHODIMP PloverActiveX::funHexToStr(BSTR strData, BSTR* result) {

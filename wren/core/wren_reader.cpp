@@ -17,6 +17,8 @@ WrenReader::WrenReader(serial::CommPort& port, std::function<void()> cardEvent)
   port_.SetOnComm([this] { OnComm(); });
 }
 
+WrenReader::~WrenReader() { port_.SetOnComm(nullptr); }
+
 bool WrenReader::OpenPort(int16_t port) {
   try {
     if (port_.PortOpen()) port_.SetPortOpen(false);

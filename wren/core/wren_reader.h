@@ -14,6 +14,8 @@ class WrenReader {
   // `cardEvent` is raised from inside the receive handler once both notations hold the
   // new card, so a handler that asks for them reads that card.
   WrenReader(serial::CommPort& port, std::function<void()> cardEvent);
+  // Takes the receive handler off the port.
+  ~WrenReader();
   WrenReader(const WrenReader&) = delete;
   WrenReader& operator=(const WrenReader&) = delete;
 

@@ -25,7 +25,11 @@ VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_F
 WrenControl::WrenControl()
     : ax::ControlBase({&CLSID_Wren, &DIID___Wren, kExtent, kMiscStatus}),
       ax::DispatchImpl<_Wren>(IID__Wren),
-      reader_(port_, [this] { FireEvent(kCardEvent); }) {}
+      reader_(port_, [this] { FireEvent(kCardEvent); }) {
+  // A page may let the control go from its cardevent handler while the port is still
+  // inside its notification: the control goes in between to outlive the port's call.
+  port_.SetOnComm([this] { DeliverNotification([this] { reader_.OnComm(); }); });
+}
 
 HRESULT WrenControl::Create(REFIID iid, void** object) { return ax::CreateAndQuery<WrenControl>(iid, object); }
 

@@ -4,10 +4,10 @@
 // reference here; it is released from the next pass of the thread's message loop.
 #include <unknwn.h>
 
-namespace plover {
+namespace ax {
 
 // Takes over one reference of `object` and releases it once the thread dispatches its
 // messages again. If no timer can be made the reference is kept (a leak, never a crash).
 void ReleaseLater(IUnknown* object);
 
-}  // namespace plover
+}  // namespace ax

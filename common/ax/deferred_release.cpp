@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace plover {
+namespace ax {
 namespace {
 
 // Timers of this thread and the references they release. Apartment-threaded objects
@@ -33,4 +33,4 @@ void ReleaseLater(IUnknown* object) {
   }
 }
 
-}  // namespace plover
+}  // namespace ax
