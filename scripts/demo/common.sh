@@ -27,6 +27,35 @@ wait_for_line() {
   return 1
 }
 
+# register <arch> <dll below the arch's build tree>: regsvr32 of that arch, silently.
+register() {
+  local regsvr32='C:\windows\syswow64\regsvr32.exe'
+  [[ $1 == win64 ]] && regsvr32='C:\windows\system32\regsvr32.exe'
+  wine "$regsvr32" /s "$(winpath "$PWD/build/$1/$2")"
+}
+
+# start_serial_sim <name> <port> <program and options...>: starts a reader simulator on a
+# pty fed from a fifo, maps COM<port> to its pty; sets sim_pid, sim_fd (write requests
+# there) and sim_out (its log).
+start_serial_sim() {
+  local name=$1 port=$2; shift 2
+  local sim_in=$demo_dir/$name.in
+  sim_out=$demo_dir/$name.out
+  rm -f "$sim_in"; mkfifo "$sim_in"
+  "$@" <"$sim_in" >"$sim_out" &
+  sim_pid=$!
+  exec {sim_fd}>"$sim_in"
+  wait_for_line "$sim_out" '^pty ' 10 || return 1
+  tools/wine/comport.sh map "$port" "$(awk '/^pty /{print $2; exit}' "$sim_out")" >/dev/null
+}
+
+# stop_serial_sim <port>: closes the simulator's input, waits for it, unmaps the port.
+stop_serial_sim() {
+  exec {sim_fd}>&-
+  wait "$sim_pid" 2>/dev/null
+  tools/wine/comport.sh unmap "$1" >/dev/null
+}
+
 # show_log <log>: the records a person wants to see, one a line.
 show_log() {
   awk -F'\t' '

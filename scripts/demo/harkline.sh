@@ -20,7 +20,7 @@ wav_from_pcm() {
 demo_harkline() {
   local arch=win32 channel=5
   echo "== Harkline: call monitoring against the simulated telephony server"
-  wine 'C:\windows\syswow64\regsvr32.exe' /s "$(winpath "$PWD/build/$arch/harkline/win/Harkline.ocx")" || return 1
+  register "$arch" harkline/win/Harkline.ocx || return 1
 
   local sim_in=$demo_dir/telephony-sim.in sim_out=$demo_dir/telephony-sim.out
   rm -f "$sim_in"; mkfifo "$sim_in"
