@@ -16,6 +16,12 @@
 
 namespace ax {
 
+// Activate when visible, inside-out, set the client site first, cannot link inside,
+// recompose on resize: the answers of a windowed control (0x20191, 131473).
+inline constexpr DWORD kWindowedControlMiscStatus = OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST |
+                                                    OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
+                                                    OLEMISC_RECOMPOSEONRESIZE;
+
 struct ControlTraits {
   const CLSID* clsid;
   const IID* events;        // the source interface

@@ -57,6 +57,25 @@ std::wstring GuidText(REFGUID guid) {
   return buffer;
 }
 
+std::vector<RegistryEntry> ControlClassEntries(const ControlClass& c) {
+  using E = RegistryEntry;
+  const std::wstring key = L"CLSID\\" + c.clsid;
+  return {
+      E::Owned(key, c.name),
+      E::Text(key + L"\\InprocServer32", L"", L"%MODULE%"),
+      E::Text(key + L"\\InprocServer32", L"ThreadingModel", L"Apartment"),
+      E::Text(key + L"\\ProgID", L"", c.progId),
+      E::Text(key + L"\\VersionIndependentProgID", L"", c.progId),
+      E::Text(key + L"\\TypeLib", L"", c.libid),
+      E::Text(key + L"\\Version", L"", c.typeLibVersion),
+      E::Key(key + L"\\Control"),
+      E::Text(key + L"\\MiscStatus", L"", L"0"),
+      E::Text(key + L"\\MiscStatus\\1", L"", std::to_wstring(c.miscStatus)),
+      E::Owned(c.progId, c.name),
+      E::Text(c.progId + L"\\CLSID", L"", c.clsid),
+  };
+}
+
 HRESULT WriteRegistry(const std::vector<RegistryEntry>& entries, const std::wstring& modulePath) {
   for (const auto& entry : entries) {
     Key key(entry.key);

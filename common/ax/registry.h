@@ -31,6 +31,19 @@ struct RegistryEntry {
   }
 };
 
+// The entries of one control class: the class key with its name, the in-process server
+// (apartment threaded), ProgID and version-independent ProgID, type library and its
+// version, the Control key, the misc status, and the ProgID key pointing at the class.
+struct ControlClass {
+  std::wstring clsid;           // "{...}"
+  std::wstring name;
+  std::wstring progId;
+  std::wstring libid;           // "{...}"
+  std::wstring typeLibVersion;  // "8.0"
+  DWORD miscStatus;
+};
+std::vector<RegistryEntry> ControlClassEntries(const ControlClass& control);
+
 HRESULT WriteRegistry(const std::vector<RegistryEntry>& entries, const std::wstring& modulePath);
 // S_OK when every owned key is gone (or was never there); SELFREG_E_CLASS otherwise.
 HRESULT RemoveRegistry(const std::vector<RegistryEntry>& entries);

@@ -11,11 +11,8 @@ enum EventId : DISPID { kOnConnectSvr = 1, kOnSvrClose = 2 };
 
 // The framework's default initial size: 100 by 50 pixels at 96 pixels to the inch.
 constexpr SIZEL kDefaultExtent{(100 * 2540 + 48) / 96, (50 * 2540 + 48) / 96};
-// Recompose on resize, can't link inside, inside-out, activate when visible, set the
-// client site first: 0x20191, the value registered under MiscStatus\1.
-constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
-                              OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
-static_assert(kMiscStatus == 0x20191);
+// The misc status registered under MiscStatus\1 too.
+static_assert(ax::kWindowedControlMiscStatus == 0x20191);
 constexpr LONG kPersistedVersion = 0x00010000;
 
 const CLSID kPropertyPageClsid = {0xB276E01E, 0x8869, 0x4233, {0xB7, 0x2D, 0xD7, 0x36, 0x58, 0x9C, 0x6D, 0x69}};
@@ -23,7 +20,7 @@ const CLSID kPropertyPageClsid = {0xB276E01E, 0x8869, 0x4233, {0xB7, 0x2D, 0xD7,
 }  // namespace
 
 CHarklineCtrl::CHarklineCtrl()
-    : ax::ControlBase({&CLSID_Harkline, &DIID__DHarklineEvents, kDefaultExtent, kMiscStatus, &kPropertyPageClsid}),
+    : ax::ControlBase({&CLSID_Harkline, &DIID__DHarklineEvents, kDefaultExtent, ax::kWindowedControlMiscStatus, &kPropertyPageClsid}),
       m_notifyWindow([this](UINT message, WPARAM wParam, LPARAM lParam) {
         return OnNotification(message, wParam, lParam);
       }),

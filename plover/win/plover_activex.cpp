@@ -13,11 +13,6 @@ namespace {
 
 constexpr DISPID kCardEventId = 1;
 
-// Activate when visible, inside-out, set the client site first, cannot link inside,
-// recompose on resize: the usual answers of a windowed control.
-constexpr DWORD kMiscStatus = OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INSIDEOUT |
-                              OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
-
 VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
 // A new automation string for an out-parameter. The whole text goes in, embedded NULs too.
@@ -29,7 +24,7 @@ HRESULT PutText(const std::u16string& text, BSTR* result) {
 }  // namespace
 
 PloverActiveX::PloverActiveX()
-    : ax::ControlBase({&CLSID_Plover, &DIID___Plover, kExtentHimetric, kMiscStatus}),
+    : ax::ControlBase({&CLSID_Plover, &DIID___Plover, kExtentHimetric, ax::kWindowedControlMiscStatus}),
       ax::DispatchImpl<_Plover>(IID__Plover),
       messageBox_([this] { return InPlaceWindow(); }),
       events_([this] { FireEvent(kCardEventId); }),

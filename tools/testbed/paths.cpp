@@ -23,6 +23,14 @@ std::string ToWindowsPath(const fs::path& unix_path) {
   return out;
 }
 
+bool SameWindowsPath(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
 TempDir::TempDir(const std::string& label) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/testbed-";

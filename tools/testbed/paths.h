@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 // "Z:\tmp\a b"). The path is made absolute first.
 std::string ToWindowsPath(const fs::path& unix_path);
 
+// Windows paths name the same file whatever the case of their letters.
+bool SameWindowsPath(const std::string& a, const std::string& b);
+
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end
 // unless TESTBED_KEEP_TEMP is set (then its path is printed to stderr for a look).
 class TempDir {

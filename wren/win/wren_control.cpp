@@ -13,17 +13,12 @@ constexpr DISPID kCardEvent = 1;
 // 885 x 450 twips, in HIMETRIC (2540 to the inch, 1440 twips to the inch).
 constexpr SIZEL kExtent{(885 * 2540 + 720) / 1440, (450 * 2540 + 720) / 1440};
 
-// Activate when visible, inside-out, set the client site first, cannot link inside,
-// recompose on resize: the usual answers of a windowed control.
-constexpr DWORD kMiscStatus = OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INSIDEOUT |
-                              OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
-
 VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
 }  // namespace
 
 WrenControl::WrenControl()
-    : ax::ControlBase({&CLSID_Wren, &DIID___Wren, kExtent, kMiscStatus}),
+    : ax::ControlBase({&CLSID_Wren, &DIID___Wren, kExtent, ax::kWindowedControlMiscStatus}),
       ax::DispatchImpl<_Wren>(IID__Wren),
       reader_(port_, [this] { FireEvent(kCardEvent); }) {
   // A page may let the control go from its cardevent handler while the port is still

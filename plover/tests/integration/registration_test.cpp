@@ -1,8 +1,6 @@
 // regsvr32 /s writes the control's class, ProgID and type library into the arch's
 // registry view, and regsvr32 /u /s takes them out again; the DLL carries the version
 // resource and the toolbox picture a development environment reads.
-#include <algorithm>
-#include <cctype>
 
 #include "plover_bed.h"
 #include "resource_file.h"
@@ -13,15 +11,6 @@ namespace {
 
 using testbed::QueryKey;
 using testbed::Registration;
-
-bool SamePath(std::string a, std::string b) {
-  auto fold = [](std::string& s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  };
-  fold(a);
-  fold(b);
-  return a == b;
-}
 
 std::string ClassKey() { return std::string("HKCR\\CLSID\\") + kClsid; }
 std::string ProgIdKey() { return std::string("HKCR\\") + kProgId; }
@@ -59,10 +48,10 @@ TEST_P(PloverRegistration, RegisterWritesTheClassItsProgIdsAndItsTypeLibrary) {
   for (const Entry& e : entries) {
     EXPECT_EQ(cls->Data(e.subkey, "(Default)"), e.value) << e.subkey << "\n" << cls->Dump();
   }
-  EXPECT_PRED2(SamePath, cls->Data("InprocServer32", "(Default)"), dll) << cls->Dump();
+  EXPECT_PRED2(testbed::SameWindowsPath, cls->Data("InprocServer32", "(Default)"), dll) << cls->Dump();
   EXPECT_EQ(cls->Data("InprocServer32", "ThreadingModel"), "Apartment") << cls->Dump();
   EXPECT_TRUE(cls->HasKey("Control")) << cls->Dump();
-  EXPECT_PRED2(SamePath, cls->Data("ToolboxBitmap32", "(Default)"), dll + ", 30000") << cls->Dump();
+  EXPECT_PRED2(testbed::SameWindowsPath, cls->Data("ToolboxBitmap32", "(Default)"), dll + ", 30000") << cls->Dump();
 
   auto progid = QueryKey(arch(), ProgIdKey());
   ASSERT_TRUE(progid) << ProgIdKey() << " is missing";
@@ -71,7 +60,7 @@ TEST_P(PloverRegistration, RegisterWritesTheClassItsProgIdsAndItsTypeLibrary) {
   auto typelib = QueryKey(arch(), TypeLibKey());
   ASSERT_TRUE(typelib) << TypeLibKey() << " is missing";
   EXPECT_EQ(typelib->Data("", "(Default)"), "PloverOCX") << typelib->Dump();
-  EXPECT_PRED2(SamePath, typelib->Data(TypeLibPlatform(arch()), "(Default)"), dll) << typelib->Dump();
+  EXPECT_PRED2(testbed::SameWindowsPath, typelib->Data(TypeLibPlatform(arch()), "(Default)"), dll) << typelib->Dump();
 
   // The type library's registration names both interfaces.
   for (const char* iid : {"{9FF601FC-6E1D-44A7-A0D8-B5D65D2D6143}", "{2F7B7F04-075F-4D5B-8D27-C0E2A33D955B}"}) {

@@ -1,7 +1,5 @@
 // regsvr32 /s writes the control's class, ProgID and type library into the arch's
 // registry view, and regsvr32 /u /s takes them out again.
-#include <algorithm>
-#include <cctype>
 
 #include "testbed/wine_tools.h"
 #include "wren_bed.h"
@@ -11,15 +9,6 @@ namespace {
 
 using testbed::QueryKey;
 using testbed::Registration;
-
-bool SamePath(std::string a, std::string b) {
-  auto fold = [](std::string& s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  };
-  fold(a);
-  fold(b);
-  return a == b;
-}
 
 std::string ClassKey() { return std::string("HKCR\\CLSID\\") + kClsid; }
 std::string ProgIdKey() { return std::string("HKCR\\") + kProgId; }
@@ -43,7 +32,7 @@ TEST_P(WrenRegistration, RegisterWritesTheClassItsProgIdAndItsTypeLibrary) {
 
   auto cls = QueryKey(arch(), ClassKey());
   ASSERT_TRUE(cls) << ClassKey() << " is missing";
-  EXPECT_PRED2(SamePath, cls->Data("InprocServer32", "(Default)"), dll) << cls->Dump();
+  EXPECT_PRED2(testbed::SameWindowsPath, cls->Data("InprocServer32", "(Default)"), dll) << cls->Dump();
   EXPECT_EQ(cls->Data("InprocServer32", "ThreadingModel"), "Apartment") << cls->Dump();
   EXPECT_TRUE(cls->HasKey("Control")) << cls->Dump();
   EXPECT_EQ(cls->Data("ProgID", "(Default)"), kProgId) << cls->Dump();
@@ -55,7 +44,7 @@ TEST_P(WrenRegistration, RegisterWritesTheClassItsProgIdAndItsTypeLibrary) {
   auto typelib = QueryKey(arch(), TypeLibKey());
   ASSERT_TRUE(typelib) << TypeLibKey() << " is missing";
   EXPECT_EQ(typelib->Data("", "(Default)"), "PWren") << typelib->Dump();
-  EXPECT_PRED2(SamePath, typelib->Data(TypeLibPlatform(arch()), "(Default)"), dll)
+  EXPECT_PRED2(testbed::SameWindowsPath, typelib->Data(TypeLibPlatform(arch()), "(Default)"), dll)
       << typelib->Dump();
 }
 
