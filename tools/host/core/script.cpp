@@ -93,6 +93,15 @@ bool ParseOn(std::string_view rest, Command& command, std::string& error) {
   return false;
 }
 
+bool ParseAfter(std::string_view rest, Command& command, std::string& error) {
+  if (!NeedNumber(rest, "milliseconds", command.milliseconds, error)) return false;
+  command.handler = std::make_unique<Command>();
+  if (!ParseCommandLine(rest, command.line, *command.handler, error)) return false;
+  if (command.handler->op != Op::On && command.handler->op != Op::After) return true;
+  error = "a timer's command cannot register a handler or another timer";
+  return false;
+}
+
 bool ParsePump(std::string_view rest, Command& command, std::string& error) {
   return NeedNumber(rest, "milliseconds", command.milliseconds, error) &&
          NoMoreWords(rest, error);
@@ -156,6 +165,8 @@ constexpr CommandForm kForms[] = {
     {"signal", Op::Signal, ParseName},
     {"waitfile", Op::WaitFile, ParseWaitFile},
     {"release", Op::Release, ParseNothing},
+    {"drop", Op::Drop, ParseNothing},
+    {"after", Op::After, ParseAfter},
     {"canunload", Op::CanUnload, ParseFile},
     {"freeunused", Op::FreeUnused, ParseNothing},
     {"draw", Op::Draw, ParseFile},

@@ -26,6 +26,8 @@ enum class Op {
   Signal,      // signal <name>
   WaitFile,    // waitfile <path> <timeout-ms>
   Release,     // release
+  Drop,        // drop: release, the last reference at once
+  After,       // after <ms> <command line>
   CanUnload,   // canunload <dll file name>
   FreeUnused,  // freeunused
   Draw,        // draw <file.bmp>
@@ -42,9 +44,10 @@ struct Command {
   std::vector<ScriptArg> args;      // call, callmethod, get, put
   std::vector<std::pair<std::string, ScriptArg>> properties;  // load
   int64_t count = 0;                // wait
-  int64_t milliseconds = 0;         // pump, wait, waitfile
+  int64_t milliseconds = 0;         // pump, wait, waitfile, after
   std::string text;                 // echo
-  std::unique_ptr<Command> handler; // on: the command run each time the event fires
+  std::unique_ptr<Command> handler; // on: the command run each time the event fires;
+                                    // after: the command its timer runs
 };
 
 struct ScriptError {

@@ -88,6 +88,20 @@ TEST(ParseScript, AnEventHandlerHoldsAWholeCommand) {
   EXPECT_TRUE(script.commands[2].handler->args[1].byRef);
 }
 
+TEST(ParseScript, ATimerHoldsItsDelayAndAWholeCommand) {
+  const Script script = ParseOk(
+      "after 150 drop\n"
+      "after 0 call FunGetEveData\n");
+  ASSERT_EQ(script.commands.size(), 2u);
+  const Command& after = script.commands[0];
+  EXPECT_EQ(after.op, Op::After);
+  EXPECT_EQ(after.milliseconds, 150);
+  ASSERT_TRUE(after.handler);
+  EXPECT_EQ(after.handler->op, Op::Drop);
+  EXPECT_EQ(script.commands[1].milliseconds, 0);
+  EXPECT_EQ(script.commands[1].handler->name, "FunGetEveData");
+}
+
 TEST(ParseScript, QuotedPathsMayHoldBlanks) {
   const Script script = ParseOk("draw \"C:\\\\My Files\\\\face.bmp\"\n");
   EXPECT_EQ(script.commands[0].name, "C:\\My Files\\face.bmp");
@@ -112,6 +126,11 @@ TEST(ParseScript, ReportsTheFirstBadLineAndWhy) {
       {"on cardevent\n", 1, "missing command"},
       {"on cardevent fly\n", 1, "unknown command: fly"},
       {"on a on b echo x\n", 1, "another handler"},
+      {"drop now\n", 1, "unexpected text: now"},
+      {"after drop\n", 1, "milliseconds must be a whole number"},
+      {"after 100\n", 1, "missing command"},
+      {"after 100 on e echo x\n", 1, "cannot register"},
+      {"after 100 after 5 drop\n", 1, "cannot register"},
       {"put Caption\n", 1, "put needs a value"},
       {"load Caption\n", 1, "name=value"},
       {"load =3\n", 1, "name=value"},

@@ -22,6 +22,10 @@ std::string Lower(std::string text) {
 // How often `waitfile` looks for its file; nothing announces a file by a message.
 constexpr DWORD kFilePollMs = 20;
 
+// The runner of the thread's `after` timers (a thread timer's procedure gets no context;
+// the host runs one script at a time).
+ScriptRunner* g_timerRunner = nullptr;
+
 }  // namespace
 
 const ScriptRunner::OpHandler ScriptRunner::kHandlers[] = {
@@ -32,12 +36,16 @@ const ScriptRunner::OpHandler ScriptRunner::kHandlers[] = {
     {Op::Pump, &ScriptRunner::DoPump},             {Op::Wait, &ScriptRunner::DoWait},
     {Op::Signal, &ScriptRunner::DoSignal},         {Op::WaitFile, &ScriptRunner::DoWaitFile},
     {Op::Release, &ScriptRunner::DoRelease},       {Op::CanUnload, &ScriptRunner::DoCanUnload},
+    {Op::Drop, &ScriptRunner::DoDrop},             {Op::After, &ScriptRunner::DoAfter},
     {Op::FreeUnused, &ScriptRunner::DoFreeUnused}, {Op::Draw, &ScriptRunner::DoDraw},
     {Op::Extent, &ScriptRunner::DoExtent},         {Op::Save, &ScriptRunner::DoSave},
     {Op::Load, &ScriptRunner::DoLoad},             {Op::Echo, &ScriptRunner::DoEcho},
 };
 
 ScriptRunner::~ScriptRunner() {
+  for (const auto& timer : timers_) KillTimer(nullptr, timer.first);
+  timers_.clear();
+  if (g_timerRunner == this) g_timerRunner = nullptr;
   // A script that stopped early still lets its control go the orderly way.
   if (session_) session_->Release();
   session_.reset();
@@ -100,9 +108,12 @@ void ScriptRunner::OnEvent(const std::string& name, const std::vector<LoggedValu
   ++fired_[key];
   const auto found = handlers_.find(key);
   if (found == handlers_.end() || Stopped()) return;
-  ++event_depth_;
   // A copy: a handler may register further handlers for this same event.
-  const std::vector<const Command*> commands = found->second;
+  RunHandlers(found->second);
+}
+
+void ScriptRunner::RunHandlers(std::vector<const Command*> commands) {
+  ++event_depth_;
   for (const Command* command : commands) {
     try {
       Execute(*command);
@@ -187,6 +198,34 @@ void ScriptRunner::DoWaitFile(const Command& command) {
 
 void ScriptRunner::DoRelease(const Command& command) {
   deferred_.push_back(RequireControl(command).Release());
+}
+
+void ScriptRunner::DoDrop(const Command& command) {
+  // No deferral: whatever of the control is still on the stack must keep itself alive.
+  RequireControl(command).Release();
+}
+
+void ScriptRunner::DoAfter(const Command& command) {
+  const UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(command.milliseconds), &ScriptRunner::OnTimer);
+  if (id == 0) {
+    WriteRecord({"fail", "after", FormatHresult(HRESULT_FROM_WIN32(GetLastError()))});
+    return;
+  }
+  g_timerRunner = this;
+  timers_[id] = command.handler.get();
+}
+
+void CALLBACK ScriptRunner::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  ScriptRunner* runner = g_timerRunner;
+  if (!runner) return;
+  const auto found = runner->timers_.find(id);
+  if (found == runner->timers_.end()) return;
+  const Command* command = found->second;
+  runner->timers_.erase(found);
+  if (runner->Stopped()) return;
+  WriteRecord({"timer", OpName(command->op)});
+  runner->RunHandlers({command});
 }
 
 void ScriptRunner::DoCanUnload(const Command& command) {

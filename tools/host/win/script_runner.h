@@ -59,6 +59,11 @@ class ScriptRunner final : public EventListener {
   void DoSignal(const Command& command);
   void DoWaitFile(const Command& command);
   void DoRelease(const Command& command);
+  void DoDrop(const Command& command);
+  void DoAfter(const Command& command);
+  // Runs an event's handlers or a timer's command (a copy: a handler may register more).
+  void RunHandlers(std::vector<const Command*> commands);
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
   void DoCanUnload(const Command& command);
   void DoFreeUnused(const Command& command);
   void DoDraw(const Command& command);
@@ -73,6 +78,7 @@ class ScriptRunner final : public EventListener {
   std::vector<win::ComPtr<IUnknown>> deferred_;
   std::map<std::string, std::vector<const Command*>> handlers_;  // by lower-case event name
   std::map<std::string, int64_t> fired_;  // events since the control was created
+  std::map<UINT_PTR, const Command*> timers_;  // `after` commands still to run, by timer
   int event_depth_ = 0;
   int exit_code_ = -1;  // set once the script must stop
 };
