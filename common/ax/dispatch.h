@@ -4,6 +4,7 @@
 #include <oaidl.h>
 
 #include "dispatch_type_info.h"
+#include "win/com_ptr.h"
 
 namespace ax {
 
@@ -39,6 +40,10 @@ class DispatchImpl : public Dual {
   STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                       EXCEPINFO* exception, UINT* argError) override {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    // The caller may let the control go while the method runs (from an event the method
+    // fires, or from a message its wait dispatches); the dispatcher, a member, is still
+    // on the stack after the method returns, so the control goes only once Invoke has.
+    const win::ComPtr<Dual> keepAlive(static_cast<Dual*>(this));
     return dispatcher_.Invoke(static_cast<Dual*>(this), id, flags, params, result, exception, argError);
   }
 

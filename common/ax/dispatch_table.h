@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dispatch_type_info.h"
+#include "win/com_ptr.h"
 
 namespace ax {
 
@@ -47,7 +48,9 @@ class DispatchTable : public DispatchTypeInfo {
 }  // namespace ax
 
 // The four IDispatch methods of a class whose dispatch-only interface is served by its
-// `dispatch_` member (an ax::DispatchTable); a call for another interface is refused.
+// `dispatch_` member (an ax::DispatchTable); a call for another interface is refused. A
+// call holds the control until it has returned: the caller may let it go from inside
+// (an event the method fires), and the table, a member, is still on the stack.
 #define AX_DISPATCH_TABLE_METHODS                                                                      \
   STDMETHODIMP GetTypeInfoCount(UINT* count) override { return dispatch_.GetTypeInfoCount(count); }    \
   STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {                              \
@@ -59,5 +62,6 @@ class DispatchTable : public DispatchTypeInfo {
   STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,   \
                       EXCEPINFO* exception, UINT* argError) override {                                 \
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;                                   \
+    const ::win::ComPtr<IDispatch> keepAlive(static_cast<IDispatch*>(this));                           \
     return dispatch_.Invoke(id, flags, params, result, exception, argError);                           \
   }

@@ -60,7 +60,8 @@ class CPloverCtrl final : public ax::ControlBase,
  private:
   // Runs a method body with the error translation of the kit, keeping the control alive
   // while it runs: its waits dispatch messages, and a page's event handler may drop the
-  // control meanwhile.
+  // control meanwhile. (Invoke holds the control too; this covers a caller bound early,
+  // which calls the dual interface's methods directly.)
   template <typename Body>
   HRESULT Call(Body&& body);
   // The same for a method whose result is a text.
