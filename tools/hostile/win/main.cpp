@@ -1,4 +1,5 @@
 // hostile.exe <mode> <ProgID> [count] [--plant] [--dll <file name>] [--wait <member>]...
+//             [--member <name>] [--warmup <n>]
 // The hostile-use ring's container: it creates the control the way a browser does and
 // then does to it what a hostile page or container would. Every call is logged on
 // standard output before it is made (one record a line, as the container host logs),
@@ -12,6 +13,10 @@
 //               before (after a warm-up) and after; --plant leaks on purpose
 //   reload      <count> times: create, release, DllCanUnloadNow, CoFreeUnusedLibraries,
 //               the DLL must be gone
+//   repeat      --member (no arguments) called <count> times after --warmup calls, each
+//               logged before it is made and then with its result and the milliseconds it
+//               took (`took`); resources probed after the warm-up and at the end. What the
+//               calls meet (a device's faults) is set up outside, before the run.
 #include <windows.h>
 #include <ole2.h>
 
@@ -62,6 +67,8 @@ struct Options {
   size_t count = 0;
   bool plant = false;
   SweepOptions sweep;
+  std::string member;
+  size_t warmup = 0;
 };
 
 // Creates the control as a browser does, runs `attack` on it and lets it go; the attack
@@ -171,12 +178,39 @@ int Reload(const Options& o) {
   return 0;
 }
 
+int Repeat(const Options& o) {
+  host::HostWindow window;
+  CountingListener listener;
+  host::ControlSession session(window, listener);
+  if (FAILED(session.Create(host::Narrow(o.progid)))) return 3;
+  ResourceFigures start;
+  for (size_t i = 0; i < o.warmup + o.count; ++i) {
+    if (i == o.warmup) {
+      Settle(50);
+      start = ProbeResources();
+      WriteRecord({"figures", "start", start.Text()});
+    }
+    WriteRecord({"call", o.member, std::to_string(i)});
+    const DWORD begun = GetTickCount();
+    session.Invoke(o.member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {});
+    WriteRecord({"took", o.member, std::to_string(GetTickCount() - begun)});
+    PumpPending();
+  }
+  Settle(100);
+  WriteRecord({"figures", "end", ProbeResources().Text()});
+  session.Release();
+  Settle(100);
+  WriteRecord({"summary", "repeat", "calls=" + std::to_string(o.count), "events=" + std::to_string(listener.events)});
+  return 0;
+}
+
 int Run(const Options& o) {
   if (o.mode == L"sweep") return Sweep(o);
   if (o.mode == L"persist") return Persist(o);
   if (o.mode == L"container") return Container(o);
   if (o.mode == L"lifecycle") return Lifecycle(o);
   if (o.mode == L"reload") return Reload(o);
+  if (o.mode == L"repeat" && !o.member.empty()) return Repeat(o);
   return 2;
 }
 
@@ -190,12 +224,14 @@ int wmain(int argc, wchar_t** argv) {
     if (args[i] == L"--plant") o.plant = true;
     else if (args[i] == L"--dll" && i + 1 < args.size()) o.dll = args[++i];
     else if (args[i] == L"--wait" && i + 1 < args.size()) o.sweep.waits.insert(host::Narrow(args[++i]));
+    else if (args[i] == L"--member" && i + 1 < args.size()) o.member = host::Narrow(args[++i]);
+    else if (args[i] == L"--warmup" && i + 1 < args.size()) o.warmup = size_t(_wtoi(args[++i].c_str()));
     else if (o.mode.empty()) o.mode = args[i];
     else if (o.progid.empty()) o.progid = args[i];
     else o.count = size_t(_wtoi(args[i].c_str()));
   }
   if (o.mode.empty() || o.progid.empty()) {
-    host::WriteRecord({"usage", "hostile.exe sweep|persist|container|lifecycle|reload <ProgID> [count] [--plant] [--dll name]"});
+    host::WriteRecord({"usage", "hostile.exe sweep|persist|container|lifecycle|reload|repeat <ProgID> [count] [--plant] [--dll name] [--member name] [--warmup n]"});
     return 2;
   }
   if (FAILED(OleInitialize(nullptr))) return 1;

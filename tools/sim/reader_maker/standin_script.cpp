@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <sstream>
 
 #include "text/hex.h"
@@ -58,15 +59,29 @@ bool ParseByte(const std::string& word, uint8_t& value) {
   return true;
 }
 
-// "<result> [bytes...] [delay <ms>]" for init, open and read (bytes on reads only).
+// "<result> [bytes...] [delay <ms>] [thread]" for init, open and read (bytes on reads
+// only); exit takes no result, only the two options. The options stand at the end, in
+// either order.
 std::optional<std::string> ParseStep(const Line& line, Entry entry, Answer& answer, bool& hasBytes) {
   std::vector<std::string> words = line.words;
-  if (words.size() >= 2 && words[words.size() - 2] == "delay") {
-    char* end = nullptr;
-    unsigned long ms = std::strtoul(words.back().c_str(), &end, 10);
-    if (words.back().empty() || *end != '\0' || ms > kMaxDelayMs) return "bad delay " + words.back();
-    answer.delayMs = static_cast<uint32_t>(ms);
-    words.resize(words.size() - 2);
+  for (bool delay = false, thread = false;;) {
+    if (!thread && !words.empty() && words.back() == "thread") {
+      thread = answer.ownThread = true;
+      words.pop_back();
+    } else if (!delay && words.size() >= 2 && words[words.size() - 2] == "delay") {
+      char* end = nullptr;
+      unsigned long ms = std::strtoul(words.back().c_str(), &end, 10);
+      if (words.back().empty() || *end != '\0' || ms > kMaxDelayMs) return "bad delay " + words.back();
+      answer.delayMs = static_cast<uint32_t>(ms);
+      delay = true;
+      words.resize(words.size() - 2);
+    } else {
+      break;
+    }
+  }
+  if (entry == Entry::kExit) {
+    if (!words.empty()) return "exit takes no result";
+    return std::nullopt;
   }
   if (words.empty()) return "no result";
   if (!ParseResult(words.front(), answer.result)) return "bad result " + words.front();
@@ -98,6 +113,15 @@ std::optional<std::string> ParseCard(const Line& line, std::optional<std::vector
   return std::nullopt;
 }
 
+std::optional<Entry> EntryNamed(const std::string& keyword) {
+  static const std::pair<const char*, Entry> kNames[] = {
+      {"init", Entry::kInit}, {"open", Entry::kOpen}, {"read", Entry::kRead}, {"exit", Entry::kExit}};
+  for (const auto& [name, entry] : kNames) {
+    if (keyword == name) return entry;
+  }
+  return std::nullopt;
+}
+
 std::string HexBytes(const std::vector<uint8_t>& bytes) {
   std::string out;
   for (uint8_t byte : bytes) out += " " + text::HexPair(byte);
@@ -121,12 +145,11 @@ Decision Decide(std::string_view script, Entry entry) {
     std::optional<std::string> error;
     if (line.keyword == "card") {
       error = ParseCard(line, card);
-    } else if (line.keyword == "init" || line.keyword == "open" || line.keyword == "read") {
-      Entry lineEntry = line.keyword == "init" ? Entry::kInit : line.keyword == "open" ? Entry::kOpen : Entry::kRead;
+    } else if (std::optional<Entry> lineEntry = EntryNamed(line.keyword)) {
       Answer answer;
       bool hasBytes = false;
-      error = ParseStep(line, lineEntry, answer, hasBytes);
-      if (!error && lineEntry == entry && !taken) {
+      error = ParseStep(line, *lineEntry, answer, hasBytes);
+      if (!error && *lineEntry == entry && !taken) {
         taken = line;
         scripted = answer;
         scriptedBytes = hasBytes;
@@ -143,7 +166,7 @@ Decision Decide(std::string_view script, Entry entry) {
     decision.answer = scripted;
     decision.rest.erase(taken->begin, taken->end - taken->begin);
   } else {
-    decision.answer.result = entry == Entry::kInit ? 1 : entry == Entry::kOpen ? 0 : card ? 0 : 1;
+    decision.answer.result = entry == Entry::kInit ? 1 : entry == Entry::kRead && !card ? 1 : 0;
   }
   // A successful read without bytes of its own finds the card on the reader.
   if (entry == Entry::kRead && !scriptedBytes && decision.answer.result == 0 && card) decision.answer.bytes = *card;
@@ -163,6 +186,8 @@ std::string ReadLogLine(int32_t first, int32_t second, bool bufferWasZero, int32
 }
 
 std::string ExitLogLine() { return "MUR200Exit"; }
+
+std::string LibraryThreadNote() { return " [library thread]"; }
 
 std::string ErrorLogLine(const std::string& error) { return "! script " + error; }
 

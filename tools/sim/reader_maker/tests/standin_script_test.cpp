@@ -32,6 +32,46 @@ TEST(StandinScript, EachCallTakesTheFirstLineOfItsEntry) {
   EXPECT_EQ(second.rest, "init 0\n");
 }
 
+TEST(StandinScript, ExitLinesSayOnlyHowTheCloseAnswers) {
+  const std::string script = "read 0 delay 5\nexit delay 1200\nexit thread\n";
+  Decision first = Decide(script, Entry::kExit);
+  EXPECT_TRUE(first.fromScript);
+  EXPECT_EQ(first.answer.delayMs, 1200u);
+  EXPECT_FALSE(first.answer.ownThread);
+  EXPECT_EQ(first.rest, "read 0 delay 5\nexit thread\n");
+  Decision second = Decide(first.rest, Entry::kExit);
+  EXPECT_TRUE(second.answer.ownThread);
+  EXPECT_EQ(second.answer.delayMs, 0u);
+  EXPECT_FALSE(Decide(second.rest, Entry::kExit).fromScript);  // the read line is not the close's
+  for (const char* bad : {"exit 0", "exit 1 delay 5", "exit delay"}) {
+    EXPECT_EQ(Decide(bad, Entry::kExit).errors.size(), 1u) << bad;
+  }
+}
+
+TEST(StandinScript, AnyCallCanBeAnsweredFromTheLibrarysThreadAfterADelay) {
+  struct Case {
+    const char* line;
+    Entry entry;
+    int32_t result;
+    uint32_t delayMs;
+    size_t bytes;
+  };
+  const Case cases[] = {{"init 1 thread", Entry::kInit, 1, 0, 0},
+                        {"open 0x1f delay 300 thread", Entry::kOpen, 0x1F, 300, 0},
+                        {"read 0 AA BB thread delay 40", Entry::kRead, 0, 40, 2},
+                        {"read 3 thread", Entry::kRead, 3, 0, 0}};
+  for (const Case& c : cases) {
+    Decision d = Decide(c.line, c.entry);
+    EXPECT_TRUE(d.errors.empty()) << c.line;
+    EXPECT_TRUE(d.answer.ownThread) << c.line;
+    EXPECT_EQ(d.answer.result, c.result) << c.line;
+    EXPECT_EQ(d.answer.delayMs, c.delayMs) << c.line;
+    EXPECT_EQ(d.answer.bytes.size(), c.bytes) << c.line;
+  }
+  EXPECT_EQ(Decide("init 1 thread thread", Entry::kInit).errors.size(), 1u);
+  EXPECT_EQ(Decide("init 1 delay 5 delay 5", Entry::kInit).errors.size(), 1u);
+}
+
 TEST(StandinScript, ResultsAreThirtyTwoBitsInAnyBase) {
   struct Case {
     const char* line;
@@ -82,6 +122,7 @@ TEST(StandinScript, LogLines) {
   EXPECT_EQ(ReadLogLine(1, 4, true, 0, {0x78, 0x0A}), "CPU_SM1#7 1 4 buffer(zeroed) -> 0 78 0A");
   EXPECT_EQ(ReadLogLine(1, 4, false, 3, {}), "CPU_SM1#7 1 4 buffer(dirty) -> 3");
   EXPECT_EQ(ExitLogLine(), "MUR200Exit");
+  EXPECT_EQ(InitLogLine(1) + LibraryThreadNote(), "MUR200Init -> 1 [library thread]");
 }
 
 }  // namespace

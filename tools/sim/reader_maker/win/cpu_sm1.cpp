@@ -9,14 +9,11 @@ using namespace reader_maker;
 
 extern "C" int32_t __stdcall CardLibraryReadIdentifier(int32_t first, int32_t second, uint8_t* buffer) {
   Answer answer = NextAnswer(Entry::kRead);
-  bool zeroed = false;
-  if (buffer) {
-    zeroed = std::all_of(buffer, buffer + kBufferSize, [](uint8_t byte) { return byte == 0; });
-    std::copy(answer.bytes.begin(), answer.bytes.end(), buffer);
-  } else {
-    answer.bytes.clear();
-  }
-  Delay(answer);
-  AppendLog(ReadLogLine(first, second, zeroed, answer.result, answer.bytes));
+  const bool zeroed = buffer && std::all_of(buffer, buffer + kBufferSize, [](uint8_t byte) { return byte == 0; });
+  if (!buffer) answer.bytes.clear();
+  Respond(answer, [&] {
+    if (buffer) std::copy(answer.bytes.begin(), answer.bytes.end(), buffer);
+    return ReadLogLine(first, second, zeroed, answer.result, answer.bytes);
+  });
   return answer.result;
 }

@@ -6,17 +6,17 @@
 using namespace reader_maker;
 
 extern "C" int32_t __stdcall MUR200Init(void) {
-  Answer answer = NextAnswer(Entry::kInit);
-  Delay(answer);
-  AppendLog(InitLogLine(answer.result));
+  const Answer answer = NextAnswer(Entry::kInit);
+  Respond(answer, [&] { return InitLogLine(answer.result); });
   return answer.result;
 }
 
 extern "C" int32_t __stdcall MUR200Open(int32_t port) {
-  Answer answer = NextAnswer(Entry::kOpen);
-  Delay(answer);
-  AppendLog(OpenLogLine(port, answer.result));
+  const Answer answer = NextAnswer(Entry::kOpen);
+  Respond(answer, [&] { return OpenLogLine(port, answer.result); });
   return answer.result;
 }
 
-extern "C" void __stdcall MUR200Exit(void) { AppendLog(ExitLogLine()); }
+extern "C" void __stdcall MUR200Exit(void) {
+  Respond(NextAnswer(Entry::kExit), [] { return ExitLogLine(); });
+}

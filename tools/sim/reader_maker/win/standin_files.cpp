@@ -59,8 +59,38 @@ void AppendLog(const std::string& line) {
   WriteFile(file.get(), record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
 }
 
-void Delay(const Answer& answer) {
-  if (answer.delayMs > 0) Sleep(answer.delayMs);
+namespace {
+
+struct Response {
+  const Answer& answer;
+  const std::function<std::string()>& respond;
+  DWORD caller;
+};
+
+void RespondHere(const Response& response) {
+  if (response.answer.delayMs > 0) Sleep(response.answer.delayMs);
+  std::string line = response.respond();
+  if (GetCurrentThreadId() != response.caller) line += LibraryThreadNote();
+  AppendLog(line);
+}
+
+DWORD WINAPI RespondOnThread(void* response) {
+  RespondHere(*static_cast<const Response*>(response));
+  return 0;
+}
+
+}  // namespace
+
+void Respond(const Answer& answer, const std::function<std::string()>& respond) {
+  Response response{answer, respond, GetCurrentThreadId()};
+  if (answer.ownThread) {
+    UniqueHandle thread(CreateThread(nullptr, 0, RespondOnThread, &response, 0, nullptr));
+    if (thread) {
+      WaitForSingleObject(thread.get(), INFINITE);
+      return;
+    }
+  }
+  RespondHere(response);
 }
 
 }  // namespace reader_maker
