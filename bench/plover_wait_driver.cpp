@@ -15,17 +15,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testbed/com_port.h"
+#include "testbed/paths.h"
 #include "testbed/test_bed.h"
 #include "timed_lines.h"
 
 namespace {
 
 using testbed::Arch;
+using testbed::SplitLines;
 
 constexpr double kCpuTarget = 0.02;
 constexpr double kOverheadTargetMs = 2.0;
@@ -47,16 +48,6 @@ Stats Summarise(std::vector<double> values) {
   s.high = values.back();
   s.p90 = values[std::min(values.size() - 1, values.size() * 9 / 10)];
   return s;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 double Field(const std::string& line, const std::string& key) {

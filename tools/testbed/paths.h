@@ -2,6 +2,7 @@
 // Paths between the two worlds, and scratch directories for tests.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testbed {
 
@@ -41,5 +42,7 @@ class TempDir {
 };
 
 std::string ReadFile(const fs::path& path);
+// The lines of a text (a file's, a program's output) without their line ends, LF or CR LF.
+std::vector<std::string> SplitLines(const std::string& text);
 
 }  // namespace testbed

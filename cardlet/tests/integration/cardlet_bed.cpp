@@ -1,7 +1,5 @@
 #include "cardlet_bed.h"
 
-#include <sstream>
-
 #include "testbed/control_registration.h"
 #include "testbed/locale.h"
 
@@ -9,17 +7,6 @@ namespace cardlet_it {
 namespace {
 
 constexpr char kArtefact[] = "cardlet/win/Cardlet.ocx";
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -53,7 +40,7 @@ testbed::Variables CardletTest::ReaderVariables(const std::string& locale) const
 
 std::vector<std::string> CardletTest::ReaderLog() const {
   if (!std::filesystem::exists(dir_ / "reader.log")) return {};
-  return SplitLines(testbed::ReadFile(dir_ / "reader.log"));
+  return testbed::SplitLines(testbed::ReadFile(dir_ / "reader.log"));
 }
 
 std::string CardletTest::ScriptLeft() const { return testbed::ReadFile(dir_ / "reader-script.txt"); }
@@ -80,7 +67,7 @@ testbed::ProcessResult CardletTest::RunProbe(const std::vector<std::string>& arg
 
 std::vector<std::vector<std::string>> ProbeRecords(const std::string& out) {
   std::vector<std::vector<std::string>> records;
-  for (const std::string& line : SplitLines(out)) {
+  for (const std::string& line : testbed::SplitLines(out)) {
     std::vector<std::string> fields;
     size_t start = 0;
     for (;;) {

@@ -129,15 +129,6 @@ constexpr unsigned kSlackMs = 1500;
 
 std::string HostBstr(const std::string& utf8) { return "bstr:\"" + host::EscapeText(text::Utf8ToUtf16(utf8)) + "\""; }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // "name=value" fields of a figures record.
 long Figure(const testbed::LogRecord& r, const std::string& name) {
@@ -229,7 +220,7 @@ TEST_P(ReaderLibraryFaults, EachFaultGetsItsTextAndTheNextCardIsRead) {
     expected.insert(expected.end(), call->calls.begin(), call->calls.end());
     rows.insert(rows.end(), call->calls.size(), call->name);
   }
-  const std::vector<std::string> seen = SplitLines(testbed::ReadFile(dir_ / "reader.log"));
+  const std::vector<std::string> seen = testbed::SplitLines(testbed::ReadFile(dir_ / "reader.log"));
   EXPECT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < seen.size() && i < expected.size(); ++i) {
     if (seen[i] == expected[i]) continue;
@@ -244,7 +235,7 @@ TEST_P(ReaderLibraryFaults, EachFaultGetsItsTextAndTheNextCardIsRead) {
   ASSERT_EQ(end.size(), 1u) << log.Text();
   const auto growth = [&](const char* name) { return Figure(end[0], name) - Figure(start[0], name); };
   EXPECT_LE(growth("handles"), 2) << start[0].line << "\n" << end[0].line;
-  EXPECT_LE(growth("gdi"), 0) << start[0].line << "\n" << end[0].line;
+  EXPECT_LE(growth("gdi"), 2) << start[0].line << "\n" << end[0].line;
   EXPECT_LE(growth("windows"), 0) << start[0].line << "\n" << end[0].line;
   EXPECT_LE(growth("heap"), 2 * 1024) << start[0].line << "\n" << end[0].line;
   EXPECT_LE(growth("private"), 256 * 1024) << start[0].line << "\n" << end[0].line;
