@@ -46,6 +46,18 @@ std::optional<Bytes> ParseHex(const std::string& text) {
   return out;
 }
 
+Bytes Noise(size_t count) {
+  Bytes out(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t x = static_cast<uint32_t>(i) * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    out[i] = static_cast<uint8_t>(x >> 24);
+  }
+  return out;
+}
+
 std::string ToHex(const Bytes& bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
@@ -80,9 +92,18 @@ std::optional<Fault> ParseFault(const std::string& words, std::string& error) {
     f.kind = Fault::Kind::kShort;
     if (!ReadNumber(in, 4096, n)) return Refuse(error, "short needs a byte count");
     f.count = n;
+  } else if (kind == "dribble") {
+    f.kind = Fault::Kind::kDribble;
+    if (!ReadNumber(in, 600000, n)) return Refuse(error, "dribble needs the ms between bytes");
+    f.ms = static_cast<uint32_t>(n);
+  } else if (kind == "flood") {
+    f.kind = Fault::Kind::kFlood;
+    if (!ReadNumber(in, kMaxFloodBytes, n) || n == 0) return Refuse(error, "flood needs a byte count");
+    f.count = n;
   } else {
     return Refuse(error, "unknown fault '" + kind +
-                             "' (none, silent, late MS, split N MS, garbage [HEX], short N)");
+                             "' (none, silent, late MS, split N MS, garbage [HEX], short N, dribble MS, "
+                             "flood N)");
   }
   // What is left: "always", and for garbage the bytes to send.
   std::string word, hex;
@@ -112,6 +133,8 @@ std::string Describe(const Fault& f) {
     case Fault::Kind::kSplit: out << "split " << f.count << ' ' << f.ms; break;
     case Fault::Kind::kGarbage: out << "garbage " << ToHex(f.garbage); break;
     case Fault::Kind::kShort: out << "short " << f.count; break;
+    case Fault::Kind::kDribble: out << "dribble " << f.ms; break;
+    case Fault::Kind::kFlood: out << "flood " << f.count; break;
   }
   if (f.always && f.kind != Fault::Kind::kNone) out << " always";
   return out.str();
@@ -154,6 +177,15 @@ std::vector<Piece> FaultPlan::Plan(const Bytes& builtReply, uint32_t replyDelayM
       pieces.push_back({replyDelayMs, Bytes(reply.begin(), reply.begin() +
                                                 static_cast<long>(std::min(f.count, reply.size())))});
       break;
+    case Fault::Kind::kDribble:
+      for (size_t i = 0; i < reply.size(); ++i) pieces.push_back({i == 0 ? replyDelayMs : f.ms, Bytes{reply[i]}});
+      break;
+    case Fault::Kind::kFlood: {
+      Bytes flooded = Noise(f.count);
+      flooded.insert(flooded.end(), reply.begin(), reply.end());
+      pieces.push_back({replyDelayMs, std::move(flooded)});
+      break;
+    }
   }
   // Nothing to send is no piece at all.
   pieces.erase(std::remove_if(pieces.begin(), pieces.end(),

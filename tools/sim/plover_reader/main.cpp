@@ -29,6 +29,13 @@ namespace {
 
 using ploversim::Bytes;
 
+// A run of more than this many bytes (a flood) is logged by its first bytes and its
+// length, and its end on the line is told: "flood done sent=N lost=M".
+constexpr size_t kLongRun = 4096;
+// The line has no flow control: bytes the far end leaves unread for this long are lost,
+// as at a receiver that overruns ("overrun N bytes lost").
+constexpr uint64_t kOverrunMs = 1000;
+
 volatile sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
@@ -112,6 +119,7 @@ class Simulator {
         break;
       }
       SendDue(now);
+      Overrun(now);
       for (const std::string& line : session_.OnTick(now)) Emit(line);
       if (!Poll(now, stopAt)) return 1;
       if (stdinDone_ && options_.exitOnEof) {
@@ -121,7 +129,6 @@ class Simulator {
     }
     // Whatever is already due goes out before leaving.
     SendDue(NowMs());
-    Flush();
     return 0;
   }
 
@@ -132,35 +139,62 @@ class Simulator {
 
   void SendDue(uint64_t now) {
     for (Bytes& piece : session_.TakeDue(now)) {
-      Emit("tx " + ploversim::ToHex(piece));
+      if (piece.size() > kLongRun) {
+        Emit("tx " + ploversim::ToHex(Bytes(piece.begin(), piece.begin() + 16)) + "... (" +
+             std::to_string(piece.size()) + " bytes)");
+        flood_ = true;
+        floodSent_ = floodLost_ = 0;
+      } else {
+        Emit("tx " + ploversim::ToHex(piece));
+      }
+      if (pendingOut_.empty()) lastProgressMs_ = now;
       pendingOut_.insert(pendingOut_.end(), piece.begin(), piece.end());
     }
-    Flush();
+    Flush(now);
   }
 
-  void Flush() {
+  void Flush(uint64_t now) {
     while (!pendingOut_.empty()) {
       const ssize_t n = write(line_.fd(), pendingOut_.data(), pendingOut_.size());
       if (n > 0) {
         pendingOut_.erase(pendingOut_.begin(), pendingOut_.begin() + n);
+        lastProgressMs_ = now;
+        if (flood_) floodSent_ += static_cast<size_t>(n);
       } else {
         if (n < 0 && errno == EINTR) continue;
         break;  // the other end is not reading yet (EAGAIN); poll for POLLOUT
       }
     }
+    FloodEnded();
+  }
+
+  // The line has no flow control: what the far end leaves unread for kOverrunMs is lost.
+  void Overrun(uint64_t now) {
+    if (pendingOut_.empty() || now - lastProgressMs_ < kOverrunMs) return;
+    Emit("overrun " + std::to_string(pendingOut_.size()) + " bytes lost");
+    if (flood_) floodLost_ += pendingOut_.size();
+    pendingOut_.clear();
+    FloodEnded();
+  }
+
+  void FloodEnded() {
+    if (!flood_ || !pendingOut_.empty()) return;
+    flood_ = false;
+    Emit("flood done sent=" + std::to_string(floodSent_) + " lost=" + std::to_string(floodLost_));
   }
 
   // Waits for the line, stdin or the next deadline. False on a fatal I/O error.
   bool Poll(uint64_t now, uint64_t stopAt) {
     uint64_t wakeAt = stopAt;
     if (std::optional<uint64_t> next = session_.NextDeadline()) wakeAt = std::min(wakeAt, *next);
+    if (!pendingOut_.empty()) wakeAt = std::min(wakeAt, lastProgressMs_ + kOverrunMs);
     const int timeout = wakeAt == UINT64_MAX ? -1
                         : static_cast<int>(std::min<uint64_t>(wakeAt > now ? wakeAt - now : 0, 60000));
     pollfd fds[2] = {{line_.fd(), static_cast<short>(POLLIN | (pendingOut_.empty() ? 0 : POLLOUT)), 0},
                      {stdinDone_ ? -1 : STDIN_FILENO, POLLIN, 0}};
     const int ready = poll(fds, 2, timeout);
     if (ready < 0) return errno == EINTR;
-    if (fds[0].revents & POLLOUT) Flush();
+    if (fds[0].revents & POLLOUT) Flush(NowMs());
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       uint8_t buffer[4096];
       const ssize_t n = read(line_.fd(), buffer, sizeof buffer);
@@ -204,6 +238,9 @@ class Simulator {
   ploversim::SimSession& session_;
   const Options& options_;
   Bytes pendingOut_;
+  uint64_t lastProgressMs_ = 0;  // when the line last took bytes (or output began to wait)
+  bool flood_ = false;           // a long run is on its way out
+  size_t floodSent_ = 0, floodLost_ = 0;
   std::string stdinText_;
   bool stdinDone_ = false;
 };

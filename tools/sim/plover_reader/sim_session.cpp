@@ -150,10 +150,12 @@ std::vector<std::string> SimSession::StateLines() const {
 const SimSession::Request SimSession::kRequests[] = {
     {"help", 0, 0, "help", "this list", &SimSession::Help},
     {"state", 0, 0, "state", "card, beeper, LED, LCD, fault, key store", &SimSession::State},
-    {"fault", 1, 64, "fault none|silent|late MS|split N MS|garbage [HEX]|short N [always]",
+    {"fault", 1, 64,
+     "fault none|silent|late MS|split N MS|garbage [HEX]|short N|dribble MS|flood N [always]",
      "spoil the next answer (every answer with 'always')", &SimSession::SetFault},
     {"next", 1, 64, "next HEX", "send these bytes as the next answer", &SimSession::Next},
     {"unasked", 1, 64, "unasked HEX", "send these bytes now, unasked", &SimSession::Unasked},
+    {"flood", 1, 1, "flood N", "send N bytes of noise now, unasked", &SimSession::Flood},
     {"card", 1, 2, "card on|off|new [UID]",
      "put the card on the reader, take it off, or put a fresh card on", &SimSession::Card},
     {"block", 1, 17, "block N [HEX]", "show block N as stored, or set its 16 bytes",
@@ -219,6 +221,13 @@ void SimSession::Unasked(const Words& args) {
   const Bytes bytes = HexWords(args, 0, "unasked");
   Schedule({{0, bytes}}, requestMs_);
   answer_ = {"ok unasked " + ToHex(bytes)};
+}
+
+void SimSession::Flood(const Words& args) {
+  const std::optional<long> n = simcore::ParseNumber(args[0], 1, static_cast<long>(kMaxFloodBytes));
+  if (!n) throw CommandError("flood needs a byte count from 1 to " + std::to_string(kMaxFloodBytes));
+  Schedule({{0, Noise(static_cast<size_t>(*n))}}, requestMs_);
+  answer_ = {"ok flood " + args[0]};
 }
 
 void SimSession::Card(const Words& args) {

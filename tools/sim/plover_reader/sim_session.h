@@ -63,6 +63,7 @@ class SimSession {
   void SetFault(const Words& args);
   void Next(const Words& args);
   void Unasked(const Words& args);
+  void Flood(const Words& args);
   void Card(const Words& args);
   void BlockRequest(const Words& args);
   void ValueRequest(const Words& args);

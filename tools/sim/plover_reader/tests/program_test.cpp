@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "fault_plan.h"
 #include "sim_process.h"
 #include "simcore/serial_line.h"
 
@@ -71,6 +73,39 @@ TEST(PloverSimProgram, CardTakenOffAndPutBackOnWhileRunning) {
   // Put back on, the reader tells of it unasked.
   sim.Send("card on");
   EXPECT_EQ(port.ReadUpTo(8, 2000), (Bytes{0xBB, 0xFF, 0x70, 0x3A, 0x5C, 0x91, 0x0E, 0xCD}));
+}
+
+// A megabyte of noise goes out as fast as the far end reads it, logged by its start and
+// length; nothing is lost while the far end keeps reading.
+TEST(PloverSimProgram, FloodReachesAReaderThatKeepsReading) {
+  SimProcess sim({"--max-time", "20"});
+  simcore::SerialLine port = OpenPort(PtyPath(sim));
+  sim.Send("flood 1048576");
+  const Bytes got = port.ReadUpTo(1048576, 10000);
+  EXPECT_EQ(got.size(), 1048576u);
+  EXPECT_TRUE(got == ploversim::Noise(1048576));
+  EXPECT_EQ(sim.LineStarting("tx "), "tx 005DD40E2FD60E5FE59333080EF945D9... (1048576 bytes)");
+  EXPECT_EQ(sim.LineStarting("flood done", 3000), "flood done sent=1048576 lost=0");
+}
+
+// Nobody reads: once the line has taken what it holds, the rest of the flood is lost
+// after a second, as at a receiver that overruns; what the line held is the flood's start.
+TEST(PloverSimProgram, FloodNobodyReadsOverruns) {
+  SimProcess sim({"--max-time", "20"});
+  simcore::SerialLine port = OpenPort(PtyPath(sim));
+  const auto sent = Clock::now();
+  sim.Send("flood 1048576");
+  const std::string overrun = sim.LineStarting("overrun ", 5000);
+  EXPECT_GE(MsSince(sent), 900);
+  const std::string done = sim.LineStarting("flood done ");
+  size_t sentBytes = 0, lost = 0;
+  ASSERT_EQ(std::sscanf(done.c_str(), "flood done sent=%zu lost=%zu", &sentBytes, &lost), 2) << done;
+  EXPECT_EQ(overrun, "overrun " + std::to_string(lost) + " bytes lost");
+  EXPECT_EQ(sentBytes + lost, 1048576u);
+  EXPECT_GT(sentBytes, 0u);
+  const Bytes held = port.ReadUpTo(sentBytes, 3000);
+  EXPECT_TRUE(held == ploversim::Noise(sentBytes)) << held.size() << " of " << sentBytes;
+  EXPECT_TRUE(port.ReadUpTo(1, 300).empty());
 }
 
 TEST(PloverSimProgram, StopsByItself) {

@@ -93,7 +93,13 @@ TEST_F(SessionTest, Requests) {
       {"announce maybe", "error usage: announce on|off"},
       {"delay 20", "ok delay 20"},
       {"delay soon", "error delay needs ms"},
-      {"fault wobble", "error unknown fault 'wobble' (none, silent, late MS, split N MS, garbage [HEX], short N)"},
+      {"fault wobble", "error unknown fault 'wobble' (none, silent, late MS, split N MS, garbage [HEX], short N, "
+                       "dribble MS, flood N)"},
+      {"fault dribble 200", "ok fault dribble 200"},
+      {"fault flood 1048576 always", "ok fault flood 1048576 always"},
+      {"fault none", "ok fault none"},
+      {"flood 0", "error flood needs a byte count from 1 to 16777216"},
+      {"flood lots", "error flood needs a byte count from 1 to 16777216"},
       {"fault garbage 00 11 always", "ok fault garbage 0011 always"},
       {"%s%n", "error unknown command \"%s%n\""},
   };
@@ -111,7 +117,7 @@ TEST_F(SessionTest, Requests) {
 
 TEST_F(SessionTest, HelpNamesEveryRequest) {
   const auto help = session.OnRequest("help", 0);
-  for (const char* verb : {"help", "state", "fault", "next", "unasked", "card", "block", "value",
+  for (const char* verb : {"help", "state", "fault", "next", "unasked", "flood", "card", "block", "value",
                            "key", "reset", "announce", "delay", "quit"}) {
     bool found = false;
     for (const std::string& line : help) found = found || line.rfind(std::string(verb) + " ", 0) == 0;
@@ -158,6 +164,21 @@ TEST_F(SessionTest, FaultsApplyToCardCommands) {
   EXPECT_TRUE(Has(session.StateLines(), "state keys-saved=no"));
   session.OnRequest("reset", 500);
   EXPECT_TRUE(Has(session.StateLines(), "state keys-saved=yes"));
+}
+
+// Noise sent unasked queues behind what is already on its way, and the answer to the
+// next frame queues behind the noise.
+TEST_F(SessionTest, FloodNowAndTheAnswerAfterIt) {
+  session.OnRequest("fault split 3 300", 0);
+  session.OnWire(Frame(0xB0, {3, 10, 10, 20}), 0);
+  EXPECT_EQ(session.OnRequest("flood 100000", 10), (std::vector<std::string>{"ok flood 100000"}));
+  session.OnWire(Frame(0x60, {}), 20);
+  EXPECT_EQ(session.TakeDue(0), (std::vector<Bytes>{{0xBB, 0xFF, 0xB0}}));
+  const auto due = session.TakeDue(300);
+  ASSERT_EQ(due.size(), 3u);
+  EXPECT_EQ(due[0], (Bytes{0xF4}));
+  EXPECT_EQ(due[1], Noise(100000));
+  EXPECT_EQ(due[2], (Bytes{0xBB, 0xFF, 0x60, 0x24}));
 }
 
 TEST_F(SessionTest, ReplacedAnswerAndReplyDelay) {
