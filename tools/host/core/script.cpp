@@ -174,6 +174,7 @@ constexpr CommandForm kForms[] = {
     {"save", Op::Save, ParseNothing},
     {"load", Op::Load, ParseLoad},
     {"echo", Op::Echo, ParseEcho},
+    {"resources", Op::Resources, ParseNothing},
 };
 
 std::string_view TrimRight(std::string_view text) {

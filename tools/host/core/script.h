@@ -35,6 +35,7 @@ enum class Op {
   Save,        // save
   Load,        // load name=value ...
   Echo,        // echo <text>
+  Resources,   // resources
 };
 
 struct Command {

@@ -33,8 +33,9 @@ TEST(ParseScript, ReadsCommandsAndSkipsCommentsAndBlankLines) {
       "extent\n"
       "save\n"
       "load Caption=\"abc\" Count=i4:7\n"
-      "echo  two  blanks kept\n");
-  ASSERT_EQ(script.commands.size(), 17u);
+      "echo  two  blanks kept\n"
+      "resources\n");
+  ASSERT_EQ(script.commands.size(), 18u);
   const Command& create = script.commands[0];
   EXPECT_EQ(create.op, Op::Create);
   EXPECT_EQ(create.line, 2);
@@ -68,6 +69,7 @@ TEST(ParseScript, ReadsCommandsAndSkipsCommentsAndBlankLines) {
   EXPECT_EQ(load.properties[0].second.text, u"abc");
   EXPECT_EQ(load.properties[1].second.integer, 7);
   EXPECT_EQ(script.commands[16].text, " two  blanks kept");
+  EXPECT_EQ(script.commands[17].op, Op::Resources);
 }
 
 TEST(ParseScript, AnEventHandlerHoldsAWholeCommand) {

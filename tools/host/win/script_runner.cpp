@@ -6,6 +6,7 @@
 #include "../core/logged_value.h"
 #include "log_writer.h"
 #include "message_pump.h"
+#include "resource_probe.h"
 
 namespace host {
 namespace {
@@ -40,6 +41,7 @@ const ScriptRunner::OpHandler ScriptRunner::kHandlers[] = {
     {Op::FreeUnused, &ScriptRunner::DoFreeUnused}, {Op::Draw, &ScriptRunner::DoDraw},
     {Op::Extent, &ScriptRunner::DoExtent},         {Op::Save, &ScriptRunner::DoSave},
     {Op::Load, &ScriptRunner::DoLoad},             {Op::Echo, &ScriptRunner::DoEcho},
+    {Op::Resources, &ScriptRunner::DoResources},
 };
 
 ScriptRunner::~ScriptRunner() {
@@ -256,5 +258,7 @@ void ScriptRunner::DoLoad(const Command& command) {
 }
 
 void ScriptRunner::DoEcho(const Command& command) { WriteRecord({"echo", command.text}); }
+
+void ScriptRunner::DoResources(const Command&) { WriteRecord({"resources", ProbeResources().Text()}); }
 
 }  // namespace host

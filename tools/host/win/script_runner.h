@@ -71,6 +71,7 @@ class ScriptRunner final : public EventListener {
   void DoSave(const Command& command);
   void DoLoad(const Command& command);
   void DoEcho(const Command& command);
+  void DoResources(const Command& command);
 
   const Script& script_;
   HostWindow window_;

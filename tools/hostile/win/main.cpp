@@ -29,15 +29,17 @@
 #include "../../host/win/host_window.h"
 #include "../../host/win/log_writer.h"
 #include "../../host/win/message_box_watch.h"
+#include "../../host/win/resource_probe.h"
 #include "win/com_ptr.h"
 #include "container_attack.h"
 #include "dispatch_sweep.h"
 #include "persistence_attack.h"
-#include "resource_probe.h"
 
 namespace hostile {
 namespace {
 
+using host::ProbeResources;
+using host::ResourceFigures;
 using host::WriteRecord;
 
 class CountingListener : public host::EventListener {

@@ -1,6 +1,6 @@
 #include "resource_probe.h"
 
-namespace hostile {
+namespace host {
 namespace {
 
 size_t KernelHandles() {
@@ -98,4 +98,4 @@ ResourceFigures ProbeResources() {
   return f;
 }
 
-}  // namespace hostile
+}  // namespace host

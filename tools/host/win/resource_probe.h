@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace hostile {
+namespace host {
 
 struct ResourceFigures {
   size_t handles = 0;
@@ -22,4 +22,4 @@ struct ResourceFigures {
 
 ResourceFigures ProbeResources();
 
-}  // namespace hostile
+}  // namespace host
