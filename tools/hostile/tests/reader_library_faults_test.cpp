@@ -1,14 +1,16 @@
 // The reader maker's libraries misbehaving, as a table, against Cardlet: each entry
 // failing with the codes a reader gives and with results past them (negative, high bits
 // set), a read that leaves garbage in the buffer, each entry blocking for a while (the
-// call is synchronous: it must come back right after the delay with the right text), and
-// answers that come from a thread of the library's own. After each fault the next read
+// call is synchronous: it must come back right after the delay with the right text),
+// answers that come from a thread of the library's own, and a library that dispatches
+// the container's messages while it blocks. After each fault the next read
 // of a good card gives its identifier, the libraries see exactly the calls that step
 // allows (no close after a failed start or open, a close after a read either way), and
 // in the one container process that ran every row nothing is left behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +159,12 @@ std::vector<Call> Calls(const testbed::HostLog& log) {
   return calls;
 }
 
+// The answer of the script's DllCanUnloadNow, "" when none came.
+std::string CanUnload(const testbed::HostLog& log) {
+  const auto answers = log.All("canunload");
+  return answers.empty() ? "" : answers.front().field(0);
+}
+
 class ReaderLibraryFaults : public ::testing::TestWithParam<Arch> {
  protected:
   void SetUp() override {
@@ -167,6 +175,11 @@ class ReaderLibraryFaults : public ::testing::TestWithParam<Arch> {
     ASSERT_TRUE(error.empty()) << error;
   }
   Arch arch() const { return GetParam(); }
+  testbed::Variables Variables() const {
+    return {{"READER_STANDIN_SCRIPT", testbed::ToWindowsPath(dir_ / "reader-script.txt")},
+            {"READER_STANDIN_LOG", testbed::ToWindowsPath(dir_ / "reader.log")}};
+  }
+  std::vector<std::string> ReaderLog() const { return testbed::SplitLines(testbed::ReadFile(dir_ / "reader.log")); }
   testbed::fs::path Exe() const { return testbed::TestBed::Get().ArchDir(arch()) / "tools/hostile/hostile.exe"; }
 
   testbed::TempDir dir_{"reader-faults"};
@@ -190,12 +203,10 @@ TEST_P(ReaderLibraryFaults, EachFaultGetsItsTextAndTheNextCardIsRead) {
   for (const LibraryFault* call : plan) script += call->script;
   dir_.WriteFile("reader-script.txt", script);
 
-  const testbed::Variables vars{{"READER_STANDIN_SCRIPT", testbed::ToWindowsPath(dir_ / "reader-script.txt")},
-                                {"READER_STANDIN_LOG", testbed::ToWindowsPath(dir_ / "reader.log")}};
   const auto launch = testbed::TestBed::Get().Wine(
       {Exe().string(), "repeat", kProgId, std::to_string(plan.size() - warmup), "--member", "ReadCardID", "--warmup",
        std::to_string(warmup)},
-      testbed::Duration(120000), vars);
+      testbed::Duration(120000), Variables());
   const testbed::ProcessResult r = testbed::RunProcess(launch);
   ASSERT_FALSE(r.timed_out) << "hang\n" << r.Describe(launch);
   ASSERT_EQ(r.exit_code, 0) << "crash\n" << r.Describe(launch);
@@ -220,7 +231,7 @@ TEST_P(ReaderLibraryFaults, EachFaultGetsItsTextAndTheNextCardIsRead) {
     expected.insert(expected.end(), call->calls.begin(), call->calls.end());
     rows.insert(rows.end(), call->calls.size(), call->name);
   }
-  const std::vector<std::string> seen = testbed::SplitLines(testbed::ReadFile(dir_ / "reader.log"));
+  const std::vector<std::string> seen = ReaderLog();
   EXPECT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < seen.size() && i < expected.size(); ++i) {
     if (seen[i] == expected[i]) continue;
@@ -251,6 +262,60 @@ TEST_P(ReaderLibraryFaults, EachFaultGetsItsTextAndTheNextCardIsRead) {
   if (std::FILE* f = std::fopen("ring-figures.txt", "a")) {
     std::fputs(figures.str().c_str(), f);
     std::fclose(f);
+  }
+}
+
+// A library that dispatches the container's messages while it blocks (as one with a
+// window of its own does): the page's timer runs inside ReadCardID. It may read the card
+// again there, each read getting its own cycle and text, or let the control go, and the
+// call on the stack still returns its text, with nothing of the control running on in
+// freed memory (Wine's heap check fills freed blocks) and the library unloadable after.
+TEST_P(ReaderLibraryFaults, ALibraryThatDispatchesMessagesWhileItBlocks) {
+  testbed::HostOptions options;
+  options.timeout = testbed::Duration(30000);
+  options.vars = Variables();
+  options.vars.push_back({"WINEDEBUG", "warn+heap"});
+  const auto run = [&](const std::string& script, const std::string& timer) {
+    dir_.WriteFile("reader-script.txt", std::string(kCardLine) + "\n" + script);
+    std::filesystem::remove(dir_ / "reader.log");
+    const testbed::HostRun r = testbed::RunHost(
+        arch(), {std::string("create ") + kProgId, "after 100 " + timer, "call ReadCardID", "canunload Cardlet.ocx"},
+        dir_, options);
+    EXPECT_EQ(r.process.exit_code, 0) << r.Describe();
+    EXPECT_TRUE(r.log.Done()) << r.Describe();
+    EXPECT_TRUE(r.process.fatal_exceptions.empty()) << r.Describe();
+    EXPECT_EQ(r.process.err.find(":heap:"), std::string::npos) << r.process.err;
+    EXPECT_EQ(r.log.Count("timer"), 1u) << r.log.Text();
+    EXPECT_EQ(testbed::ReadFile(dir_ / "reader-script.txt"), std::string(kCardLine) + "\n");
+    return r;
+  };
+  const std::string good = Read("0 11 22 33 44");
+  {
+    SCOPED_TRACE("read again from inside the library's wait");
+    // The outer call holds its init line; the inner read takes the first lines of the others.
+    const testbed::HostRun r = run("init 1 delay 600 pump\ninit 1\nopen 0\nopen 0\nread 0 AB CD\nread 0\nexit\nexit\n",
+                                   "call ReadCardID");
+    EXPECT_EQ(r.log.Outcomes("ReadCardID"), (std::vector<std::string>{"bstr:\"52651\"", HostBstr(kCardText)}))
+        << r.log.Text();
+    EXPECT_EQ(ReaderLog(), (std::vector<std::string>{kInit, kOpen, Read("0 AB CD"), kExit, kInit, kOpen, good, kExit}));
+    // The control is still the page's: its library stays.
+    EXPECT_EQ(CanUnload(r.log), "0x00000001") << r.log.Text();
+  }
+  {
+    SCOPED_TRACE("the control let go from inside the library's wait");
+    const testbed::HostRun r = run("init 1\nopen 0\nread 0 delay 600 pump\nexit\n", "drop");
+    EXPECT_EQ(r.log.Outcomes("ReadCardID"), std::vector<std::string>{HostBstr(kCardText)}) << r.log.Text();
+    EXPECT_EQ(ReaderLog(), (std::vector<std::string>{kInit, kOpen, good, kExit}));
+    // Let go while the call was on the stack; the call returned after, and then nothing
+    // of the library was left.
+    std::vector<std::string> steps;
+    for (const auto& record : r.log.records()) {
+      if (record.kind == "timer" || record.kind == "released" || record.kind == "result" || record.kind == "canunload") {
+        steps.push_back(record.kind + " " + record.field(0));
+      }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"timer drop", "released ", "result ReadCardID", "canunload 0x00000000"}))
+        << r.log.Text();
   }
 }
 

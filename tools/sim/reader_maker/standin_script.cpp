@@ -59,14 +59,17 @@ bool ParseByte(const std::string& word, uint8_t& value) {
   return true;
 }
 
-// "<result> [bytes...] [delay <ms>] [thread]" for init, open and read (bytes on reads
-// only); exit takes no result, only the two options. The options stand at the end, in
-// either order.
+// "<result> [bytes...] [delay <ms>] [thread] [pump]" for init, open and read (bytes on
+// reads only); exit takes no result, only the options. The options stand at the end, in
+// any order, each once.
 std::optional<std::string> ParseStep(const Line& line, Entry entry, Answer& answer, bool& hasBytes) {
   std::vector<std::string> words = line.words;
-  for (bool delay = false, thread = false;;) {
-    if (!thread && !words.empty() && words.back() == "thread") {
-      thread = answer.ownThread = true;
+  for (bool delay = false;;) {
+    if (!answer.ownThread && !words.empty() && words.back() == "thread") {
+      answer.ownThread = true;
+      words.pop_back();
+    } else if (!answer.pump && !words.empty() && words.back() == "pump") {
+      answer.pump = true;
       words.pop_back();
     } else if (!delay && words.size() >= 2 && words[words.size() - 2] == "delay") {
       char* end = nullptr;

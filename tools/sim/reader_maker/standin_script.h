@@ -21,6 +21,7 @@ struct Answer {
   std::vector<uint8_t> bytes;  // written from the start of the buffer (reads only)
   uint32_t delayMs = 0;        // waited before returning
   bool ownThread = false;      // answered from a thread of the library's own, which the call waits for
+  bool pump = false;           // the caller's messages are dispatched while the call waits
 };
 
 // The answer of the next call of `entry`, and the script without the line it used.
@@ -37,7 +38,7 @@ std::vector<uint8_t> DefaultCard();
 // Picks the first line of `entry` in the script (taking it out), or the default: the
 // library starts (1), the reader opens (0), the read finds the card of the script's last
 // `card` line (else DefaultCard()). `card none` takes the card away: a read then answers 1.
-// Exit has no result: its lines say only how it answers (delay, own thread).
+// Exit has no result: its lines say only how it answers (delay, own thread, pumping).
 Decision Decide(std::string_view script, Entry entry);
 
 // Log lines, one a call.

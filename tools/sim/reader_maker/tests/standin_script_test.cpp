@@ -48,28 +48,32 @@ TEST(StandinScript, ExitLinesSayOnlyHowTheCloseAnswers) {
   }
 }
 
-TEST(StandinScript, AnyCallCanBeAnsweredFromTheLibrarysThreadAfterADelay) {
+TEST(StandinScript, AnyCallCanWaitPumpingAndBeAnsweredFromTheLibrarysThread) {
   struct Case {
     const char* line;
     Entry entry;
     int32_t result;
     uint32_t delayMs;
     size_t bytes;
+    bool ownThread, pump;
   };
-  const Case cases[] = {{"init 1 thread", Entry::kInit, 1, 0, 0},
-                        {"open 0x1f delay 300 thread", Entry::kOpen, 0x1F, 300, 0},
-                        {"read 0 AA BB thread delay 40", Entry::kRead, 0, 40, 2},
-                        {"read 3 thread", Entry::kRead, 3, 0, 0}};
+  const Case cases[] = {{"init 1 thread", Entry::kInit, 1, 0, 0, true, false},
+                        {"open 0x1f delay 300 thread", Entry::kOpen, 0x1F, 300, 0, true, false},
+                        {"read 0 AA BB thread delay 40", Entry::kRead, 0, 40, 2, true, false},
+                        {"read 3 pump delay 500", Entry::kRead, 3, 500, 0, false, true},
+                        {"exit pump thread delay 9", Entry::kExit, 0, 9, 0, true, true}};
   for (const Case& c : cases) {
     Decision d = Decide(c.line, c.entry);
     EXPECT_TRUE(d.errors.empty()) << c.line;
-    EXPECT_TRUE(d.answer.ownThread) << c.line;
+    EXPECT_EQ(d.answer.ownThread, c.ownThread) << c.line;
+    EXPECT_EQ(d.answer.pump, c.pump) << c.line;
     EXPECT_EQ(d.answer.result, c.result) << c.line;
     EXPECT_EQ(d.answer.delayMs, c.delayMs) << c.line;
     EXPECT_EQ(d.answer.bytes.size(), c.bytes) << c.line;
   }
-  EXPECT_EQ(Decide("init 1 thread thread", Entry::kInit).errors.size(), 1u);
-  EXPECT_EQ(Decide("init 1 delay 5 delay 5", Entry::kInit).errors.size(), 1u);
+  for (const char* twice : {"init 1 thread thread", "init 1 delay 5 delay 5", "init 1 pump pump"}) {
+    EXPECT_EQ(Decide(twice, Entry::kInit).errors.size(), 1u) << twice;
+  }
 }
 
 TEST(StandinScript, ResultsAreThirtyTwoBitsInAnyBase) {

@@ -67,15 +67,38 @@ struct Response {
   DWORD caller;
 };
 
-void RespondHere(const Response& response) {
-  if (response.answer.delayMs > 0) Sleep(response.answer.delayMs);
+// Waits for `handle` (or only for the time when there is none) for at most `ms`; with
+// `pump`, dispatching the thread's messages meanwhile, as a library with a window does.
+void Wait(HANDLE handle, DWORD ms, bool pump) {
+  if (!pump) {
+    if (handle) WaitForSingleObject(handle, ms);
+    else if (ms > 0) Sleep(ms);
+    return;
+  }
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    const DWORD waited = GetTickCount() - start;
+    if (ms != INFINITE && waited >= ms) return;
+    const DWORD woke =
+        MsgWaitForMultipleObjects(handle ? 1 : 0, &handle, FALSE, ms == INFINITE ? INFINITE : ms - waited, QS_ALLINPUT);
+    if (handle && woke == WAIT_OBJECT_0) return;
+  }
+}
+
+void RespondHere(const Response& response, bool pump) {
+  Wait(nullptr, response.answer.delayMs, pump);
   std::string line = response.respond();
   if (GetCurrentThreadId() != response.caller) line += LibraryThreadNote();
   AppendLog(line);
 }
 
 DWORD WINAPI RespondOnThread(void* response) {
-  RespondHere(*static_cast<const Response*>(response));
+  RespondHere(*static_cast<const Response*>(response), false);
   return 0;
 }
 
@@ -86,11 +109,11 @@ void Respond(const Answer& answer, const std::function<std::string()>& respond) 
   if (answer.ownThread) {
     UniqueHandle thread(CreateThread(nullptr, 0, RespondOnThread, &response, 0, nullptr));
     if (thread) {
-      WaitForSingleObject(thread.get(), INFINITE);
+      Wait(thread.get(), INFINITE, answer.pump);
       return;
     }
   }
-  RespondHere(response);
+  RespondHere(response, answer.pump);
 }
 
 }  // namespace reader_maker

@@ -16,7 +16,8 @@ Answer NextAnswer(Entry entry);
 void AppendLog(const std::string& line);
 // Answers a call: waits as long as the answer says, then runs `respond` (which writes
 // what the call hands back and gives its log line) and logs the line. With `ownThread`
-// this happens on a thread of the library's own, which the call waits for.
+// this happens on a thread of the library's own, which the call waits for. With `pump`
+// the calling thread dispatches its messages while it waits.
 void Respond(const Answer& answer, const std::function<std::string()>& respond);
 
 }  // namespace reader_maker
