@@ -2,17 +2,17 @@
 // registered control by CLSID and does what the container host cannot, printing one
 // TAB-separated record a line (UTF-8):
 //   cardlet_probe dispid <clsid> <n>     Invoke DISPID 1 n times without asking for names
-//   cardlet_probe memory <clsid> <n>     n calls, with the heap and working set around them
+//   cardlet_probe memory <clsid> <n>     n calls, with the heap and private bytes around them
 //   cardlet_probe pages <clsid>          the property page list, the page and its dialog
 #include <windows.h>
 #include <ocidl.h>
 #include <olectl.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "resource_probe.h"
 #include "win/com_ptr.h"
 #include "text/utf.h"
 
@@ -51,27 +51,6 @@ std::string CallOne(IDispatch* control, HRESULT& hr) {
   return text;
 }
 
-// Bytes in use on every heap of the process.
-SIZE_T HeapBytesInUse() {
-  HANDLE heaps[64];
-  const DWORD count = GetProcessHeaps(64, heaps);
-  SIZE_T total = 0;
-  for (DWORD i = 0; i < count && i < 64; ++i) {
-    if (!HeapLock(heaps[i])) continue;
-    PROCESS_HEAP_ENTRY entry{};
-    while (HeapWalk(heaps[i], &entry)) {
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-    }
-    HeapUnlock(heaps[i]);
-  }
-  return total;
-}
-
-SIZE_T PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PagefileUsage : 0;
-}
 
 BOOL CALLBACK PrintChild(HWND window, LPARAM) {
   wchar_t cls[64] = {}, text[256] = {};
@@ -166,15 +145,16 @@ int wmain(int argc, wchar_t** argv) {
       }
     } else if (command == L"memory") {
       for (int i = 0; i < 20; ++i) CallOne(control.get(), hr);  // first-use allocations
-      const SIZE_T heapBefore = HeapBytesInUse(), privateBefore = PrivateBytes();
+      const host::ResourceFigures before = host::ProbeResources();
       long failed = 0;
       for (long i = 0; i < count; ++i) {
         CallOne(control.get(), hr);
         if (FAILED(hr)) ++failed;
       }
-      const SIZE_T heapAfter = HeapBytesInUse(), privateAfter = PrivateBytes();
-      Print("memory\t" + std::to_string(failed) + "\t" + std::to_string(heapBefore) + "\t" + std::to_string(heapAfter) +
-            "\t" + std::to_string(privateBefore) + "\t" + std::to_string(privateAfter));
+      const host::ResourceFigures after = host::ProbeResources();
+      Print("memory\t" + std::to_string(failed) + "\t" + std::to_string(before.heap_bytes) + "\t" +
+            std::to_string(after.heap_bytes) + "\t" + std::to_string(before.private_bytes) + "\t" +
+            std::to_string(after.private_bytes));
     } else if (command == L"pages") {
       status = Pages(control.get());
     } else {
