@@ -17,6 +17,7 @@
 
 #include "fault_plan.h"
 #include "plover_bed.h"
+#include "resource_growth.h"
 
 namespace plover_it {
 namespace {
@@ -219,24 +220,6 @@ std::vector<PloverFault> Faults() {
   };
 }
 
-struct Resources {
-  long handles = -1, gdi = -1, windows = -1, heap = -1, priv = -1;
-};
-
-Resources ParseResources(const testbed::LogRecord& record) {
-  Resources r;
-  std::sscanf(record.field(0).c_str(), "handles=%ld gdi=%ld windows=%ld heap=%ld private=%ld", &r.handles, &r.gdi,
-              &r.windows, &r.heap, &r.priv);
-  return r;
-}
-
-// Growth of one row's process from the first count (after the warm-up) to the last: what
-// a fault may leave behind at most. Measured: within a few KB either way (the heap's
-// caches), +96 bytes once for a first result of a kind. A megabyte that passed through
-// the control and stayed, or 16 bytes kept per receive notification, would show.
-constexpr long kHeapBound = 8 * 1024;
-constexpr long kPrivateBound = 256 * 1024;
-
 class PloverFaults : public PloverTest {
  protected:
   static std::unique_ptr<testbed::Simulator> Reader() {
@@ -272,22 +255,6 @@ class PloverFaults : public PloverTest {
     script.Add("signal tail").Add(CallLine("closePort")).Add(OpenLine(2, port)).Add(kFindCard);
     script.Add(CallLine("closePort")).Add("pump 200").Add("resources").Add("release");
     return script;
-  }
-
-  // One line of figures, on stdout and appended to ring-figures.txt in the test's folder
-  // of the build tree (scripts/test.sh prints that file).
-  void Report(const char* row, long long ms, const Resources& a, const Resources& b) const {
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "ring Plover %s fault=%s ms=%lld handles=%ld->%ld gdi=%ld->%ld windows=%ld->%ld heap=%ld->%ld "
-                  "private=%ld->%ld\n",
-                  testbed::ArchName(arch()), row, ms, a.handles, b.handles, a.gdi, b.gdi, a.windows, b.windows,
-                  a.heap, b.heap, a.priv, b.priv);
-    std::fputs(line, stdout);
-    if (std::FILE* f = std::fopen("ring-figures.txt", "a")) {
-      std::fputs(line, f);
-      std::fclose(f);
-    }
   }
 
   // Waits for a line of the simulator, reading the host's log meanwhile: a host whose
@@ -370,16 +337,9 @@ TEST_P(PloverFaults, TheControlWorksAfterEachFaultAndKeepsNothing) {
     EXPECT_EQ(Results(tail_log, "FunFindCard"), std::vector<std::string>{Bstr(std::string("1 ") + kFindCardReply)})
         << tail_log.Text();
 
-    const auto counts = run.log.All("resources");
-    ASSERT_EQ(counts.size(), 2u) << run.log.Text().substr(0, 20000);
-    const Resources start = ParseResources(counts[0]), end = ParseResources(counts[1]);
-    EXPECT_EQ(end.handles, start.handles) << counts[0].field(0) << " -> " << counts[1].field(0);
-    EXPECT_EQ(end.gdi, start.gdi) << counts[0].field(0) << " -> " << counts[1].field(0);
-    EXPECT_EQ(end.windows, start.windows) << counts[0].field(0) << " -> " << counts[1].field(0);
-    EXPECT_LE(end.heap - start.heap, kHeapBound) << counts[0].field(0) << " -> " << counts[1].field(0);
-    EXPECT_LE(end.priv - start.priv, kPrivateBound) << counts[0].field(0) << " -> " << counts[1].field(0);
+    const hostile_it::ResourceCounts counts = hostile_it::ExpectNothingKept(run.log);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    Report(fault.name, ms.count(), start, end);
+    hostile_it::ReportRow("Plover", arch(), fault.name, ms.count(), counts);
   }
 }
 
