@@ -54,6 +54,8 @@ std::vector<TelephonyFault> Faults() {
 }
 
 // The longest pump of a warm-up round: it runs the row's paths, not its whole length.
+// (Measured over six rounds a row: the rows that listen commit 64 KB more once, in the
+// second listening session, and stay flat after it; everything else is flat.)
 constexpr long kWarmPumpMs = 1500;
 
 class TelephonyFaults : public HarklineTest {
