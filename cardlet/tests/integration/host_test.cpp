@@ -16,13 +16,8 @@ TEST_P(CardletHost, IsCreatedLikeInABrowserPersistsOnlyItsVersionAndUnloadsAfter
        "canunload Cardlet.ocx"},
       ReaderVariables());
   const testbed::HostLog& log = run.log;
-  ASSERT_EQ(log.Count("created"), 1u) << log.Text();
-  EXPECT_EQ(log.All("created")[0].fields, (std::vector<std::string>{kProgId, kClsid}));
-  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
-  auto safety = log.All("safety");
-  ASSERT_EQ(safety.size(), 2u) << log.Text();
-  EXPECT_EQ(safety[0].fields, (std::vector<std::string>{"category", "SafeForScripting", "0x00000000"}));
-  EXPECT_EQ(safety[1].fields, (std::vector<std::string>{"category", "SafeForInitializing", "0x00000000"}));
+  testbed::ExpectCreatedSafeByCategories(log, kProgId, kClsid);
+  if (HasFatalFailure()) return;
   auto extents = log.All("extent");
   ASSERT_EQ(extents.size(), 2u) << log.Text();
   EXPECT_EQ(extents[0].fields, (std::vector<std::string>{"2646", "1323"}));

@@ -286,9 +286,7 @@ testbed::HostOptions HarklineTest::Debugged() const {
 }
 
 void HarklineTest::ExpectCompleted(const testbed::HostRun& run) {
-  EXPECT_EQ(run.process.exit_code, 0) << run.Describe();
-  EXPECT_TRUE(run.log.Done()) << run.Describe();
-  EXPECT_EQ(run.log.Count("crash"), 0u) << run.Describe();
+  testbed::ExpectRanToItsEnd(run);
   // Every wait of these scripts is for something that must happen.
   EXPECT_EQ(run.log.Count("timeout"), 0u) << run.Describe();
 }

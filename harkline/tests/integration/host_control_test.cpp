@@ -18,14 +18,9 @@ TEST_P(HarklineHost, IsCreatedLikeInABrowserPersistsOnlyVersionAndExtentAndUnloa
        "load _Version=65535 _ExtentX=5000 _ExtentY=2000", "extent", "release", "canunload Harkline.ocx"},
       {});
   const testbed::HostLog& log = run.log;
-  ASSERT_EQ(log.Count("created"), 1u) << log.Text();
-  EXPECT_EQ(log.All("created")[0].fields, (std::vector<std::string>{kProgId, kClsid}));
-  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
   // Without IObjectSafety, a browser asks the categories: both are registered.
-  auto safety = log.All("safety");
-  ASSERT_EQ(safety.size(), 2u) << log.Text();
-  EXPECT_EQ(safety[0].fields, (std::vector<std::string>{"category", "SafeForScripting", "0x00000000"}));
-  EXPECT_EQ(safety[1].fields, (std::vector<std::string>{"category", "SafeForInitializing", "0x00000000"}));
+  testbed::ExpectCreatedSafeByCategories(log, kProgId, kClsid);
+  if (HasFatalFailure()) return;
   // 100 x 50 pixels at 96 DPI in HIMETRIC, then the loaded extent.
   auto extents = log.All("extent");
   ASSERT_EQ(extents.size(), 2u) << log.Text();

@@ -101,9 +101,7 @@ testbed::HostRun PloverTest::RunScript(const HostScript& script, const testbed::
   testbed::HostOptions options;
   options.vars = vars;
   testbed::HostRun run = testbed::RunHost(arch(), script, dir_, options);
-  EXPECT_EQ(run.process.exit_code, 0) << run.Describe();
-  EXPECT_TRUE(run.log.Done()) << run.Describe();
-  EXPECT_EQ(run.log.Count("crash"), 0u) << run.log.Text();
+  testbed::ExpectRanToItsEnd(run);
   return run;
 }
 
@@ -130,9 +128,7 @@ std::vector<std::string> ReaderTest::Handshake(const std::string& name) const {
 
 testbed::HostRun ReaderTest::Finish(testbed::LiveHost& host) {
   testbed::HostRun run = host.Finish();
-  EXPECT_EQ(run.process.exit_code, 0) << run.Describe();
-  EXPECT_TRUE(run.log.Done()) << run.Describe();
-  EXPECT_EQ(run.log.Count("crash"), 0u) << run.log.Text();
+  testbed::ExpectRanToItsEnd(run);
   return run;
 }
 
