@@ -7,9 +7,12 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "command_profile.h"
 #include "hex_text.h"
 #include "services.h"
+#include "text/code_page.h"
 
 namespace plover {
 
@@ -33,5 +36,10 @@ std::optional<Bytes> AmountBytes(MessageBoxService& box, const std::u16string& t
 // significant byte first, its complement, the value again, then block, ~block, block,
 // ~block.
 Bytes ValueBlockImage(const Bytes& amount, uint8_t block);
+
+// The data bytes of a command's frame: each field of `parameters` in order, read from
+// its argument (`amount` is the amount already read). Raises the first field's failure.
+Bytes FrameData(const text::CodePage& codePage, const Parameters& parameters,
+                const std::vector<std::u16string>& arguments, const Bytes& amount);
 
 }  // namespace plover
