@@ -18,15 +18,6 @@ constexpr char16_t kNegativeAmount[] = u"Invalid procedure call or argument: the
 
 }  // namespace
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  std::size_t size = 0;
-  for (const Bytes& part : parts) size += part.size();
-  Bytes joined;
-  joined.reserve(size);
-  for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-  return joined;
-}
-
 uint8_t ByteOf(const std::u16string& text) { return ToByte(TextValue(text)); }
 
 Bytes HexPairBytes(const std::u16string& text, std::size_t count) {

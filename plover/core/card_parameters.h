@@ -4,7 +4,6 @@
 // amounts as the four bytes of a 32-bit number.
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +14,6 @@
 #include "text/code_page.h"
 
 namespace plover {
-
-// The parts one after the other: a frame's data fields in order.
-Bytes Concat(std::initializer_list<Bytes> parts);
 
 // ToByte of the text's value: "3.5" is 4, "2.5" is 2; outside 0..255 raises "Overflow".
 uint8_t ByteOf(const std::u16string& text);
