@@ -1,18 +1,51 @@
-// The Plover reader session's commands against a reader whose replies are the fuzzer's: each input picks a
-// command, the port's mode and its arguments, then the reply stream as timed chunks.
+// The Plover reader session's commands against a reader whose replies are the fuzzer's:
+// each input picks a command of the member list (plover_members.h), the port's mode and
+// its arguments, then the reply stream as timed chunks.
 // Whatever arrives (short, split, garbage, unasked, late), the command gives its result
 // or its run-time error, the unasked-data path stays well-formed, and nothing crashes.
 #include <gtest/gtest-spi.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "command_profiles.h"
 #include "fake_world.h"
 #include "fuzz_target.h"
 #include "reader_session.h"
 #include "recorders.h"
 #include "runtime/runtime_error.h"
 #include "text/iconv_code_page.h"
+
+namespace {
+
+// Every reader command of the member list.
+constexpr plover::ReaderCommand kCommands[] = {
+#define PLOVER_SKIP_OWN(member, dispid, parameters, result)
+#define PLOVER_COMMAND_VALUE(member, dispid, arguments, result, profile) plover::ReaderCommand::member,
+    PLOVER_MEMBERS(PLOVER_SKIP_OWN, PLOVER_COMMAND_VALUE)
+#undef PLOVER_COMMAND_VALUE
+#undef PLOVER_SKIP_OWN
+};
+
+// One of the four texts for each parameter in turn; a parameter read as hex or as a
+// display text gets all four, three times over, so that it can fill its bytes.
+std::vector<std::u16string> ArgumentsFor(const plover::CommandProfile& profile,
+                                         const std::vector<std::u16string>& texts) {
+  std::vector<std::u16string> arguments;
+  for (int i = 0; i < profile.parameters.count; ++i) arguments.push_back(texts[static_cast<size_t>(i) % texts.size()]);
+  std::u16string longText;
+  for (int round = 0; round < 3; ++round)
+    for (const std::u16string& t : texts) longText += t;
+  for (const plover::DataField& field : profile.parameters.data) {
+    if (field.kind == plover::FieldKind::kHex || field.kind == plover::FieldKind::kDisplay)
+      arguments[static_cast<size_t>(field.argument)] = longText;
+  }
+  return arguments;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const text::IconvCodePage gbk("GBK");
@@ -46,24 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   events.onCardEvent = [&] { (void)control.FunGetEveData(); };
   try {
-    switch (command % 14) {
-      case 0: control.FunFindCard(a); break;
-      case 1: control.FunBeepLED(a, b, c, d); break;
-      case 2: control.FunShowLCD(a + b + c + d); break;
-      case 3: control.FunCloseCard(); break;
-      case 4: control.FunDownPass(a, b, c + d); break;
-      case 5: control.FunSavePass(); break;
-      case 6: control.FunRead(a, b, c + d); break;
-      case 7: control.FunReadTwo(a, b); break;
-      case 8: control.FunWrite(a, b, c, d + d + d); break;
-      case 9: control.FunWriteTwo(a, b, c + d + d); break;
-      case 10: control.FunWriteNum(a, b, c, d); break;
-      case 11: control.FunWriteAdd(a, b, c, d, a); break;
-      case 12: control.FunWriteAddTwo(a, b, c, d); break;
-      default:
-        control.FunFindCard(a);
-        control.FunShowLCD(b);
-        break;
+    const size_t pick = command % (std::size(kCommands) + 1);
+    if (pick < std::size(kCommands)) {
+      control.Run(kCommands[pick], ArgumentsFor(plover::ProfileOf(kCommands[pick]), {a, b, c, d}));
+    } else {
+      // Two commands in a row: the second starts on whatever the first left waiting.
+      control.Run(plover::ReaderCommand::FunFindCard, {a});
+      control.Run(plover::ReaderCommand::FunShowLCD, {b});
     }
   } catch (const rt::RuntimeError&) {
     // An untrapped command's run-time error is what the page gets.

@@ -32,6 +32,8 @@
 
 namespace {
 
+using plover::ReaderCommand;
+
 class PrintedBox final : public plover::MessageBoxService {
  public:
   void ShowMessage(const std::u16string& text) override {
@@ -107,7 +109,7 @@ bool RunCpu(Bench& b, int repeats) {
   for (int i = 0; i < repeats; ++i) {
     std::u16string ours;
     Begin("ours");
-    const Sample mine = Measure([&] { ours = b.control.FunFindCard(u"0"); });
+    const Sample mine = Measure([&] { ours = b.control.Run(ReaderCommand::FunFindCard, {u"0"}); });
     PrintSample("ours", mine, Narrow(ours));
     std::string busy;
     Begin("busy");
@@ -124,7 +126,7 @@ bool RunSecondWaitCpu(Bench& b, int repeats) {
   for (int i = 0; i < repeats; ++i) {
     std::u16string result;
     Begin("second");
-    const Sample s = Measure([&] { result = b.control.FunRead(u"4", u"0", u"FFFFFFFFFFFF"); });
+    const Sample s = Measure([&] { result = b.control.Run(ReaderCommand::FunRead, {u"4", u"0", u"FFFFFFFFFFFF"}); });
     PrintSample("second", s, Narrow(result));
     ok = ok && result.rfind(u"1 \u7B49\u5F85\u4E8C\u8D85\u65F6BBFF10", 0) == 0;
   }
@@ -132,11 +134,11 @@ bool RunSecondWaitCpu(Bench& b, int repeats) {
 }
 
 std::u16string RunCommandNamed(Bench& b, const std::string& command) {
-  if (command == "beep") return b.control.FunBeepLED(u"1", u"1", u"0", u"1");
-  if (command == "read") return b.control.FunRead(u"4", u"0", u"FFFFFFFFFFFF");
+  if (command == "beep") return b.control.Run(ReaderCommand::FunBeepLED, {u"1", u"1", u"0", u"1"});
+  if (command == "read") return b.control.Run(ReaderCommand::FunRead, {u"4", u"0", u"FFFFFFFFFFFF"});
   if (command == "write")
-    return b.control.FunWrite(u"4", u"0", u"FFFFFFFFFFFF", u"00112233445566778899AABBCCDDEEFF");
-  return b.control.FunFindCard(u"0");
+    return b.control.Run(ReaderCommand::FunWrite, {u"4", u"0", u"FFFFFFFFFFFF", u"00112233445566778899AABBCCDDEEFF"});
+  return b.control.Run(ReaderCommand::FunFindCard, {u"0"});
 }
 
 bool RunLatency(Bench& b, const std::string& command, int count) {

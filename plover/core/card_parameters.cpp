@@ -1,5 +1,7 @@
 #include "card_parameters.h"
 
+#include <algorithm>
+
 #include "conversions.h"
 #include "text_value.h"
 
@@ -8,21 +10,13 @@ namespace {
 
 constexpr std::size_t kAmountDigits = 8;
 constexpr std::size_t kAmountBytes = 4;
+constexpr uint8_t kDisplayBlank = 0x20;
 
 // Shown when an amount is below 0: the conversion would give no digits and the reader
 // would be sent 0 in place of the number asked for.
 constexpr char16_t kNegativeAmount[] = u"Invalid procedure call or argument: the amount must lie between 0 and 2147483647";
 
 }  // namespace
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  std::size_t size = 0;
-  for (const Bytes& part : parts) size += part.size();
-  Bytes joined;
-  joined.reserve(size);
-  for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-  return joined;
-}
 
 uint8_t ByteOf(const std::u16string& text) { return ToByte(TextValue(text)); }
 
@@ -60,6 +54,38 @@ Bytes ValueBlockImage(const Bytes& amount, uint8_t block) {
   const uint8_t inverse = static_cast<uint8_t>(~block);
   image.insert(image.end(), {block, inverse, block, inverse});
   return image;
+}
+
+Bytes FrameData(const text::CodePage& codePage, const Parameters& parameters,
+                const std::vector<std::u16string>& arguments, const Bytes& amount) {
+  Bytes data;
+  for (const DataField& field : parameters.data) {
+    const std::u16string& argument = arguments.at(static_cast<std::size_t>(field.argument));
+    Bytes part;
+    switch (field.kind) {
+      case FieldKind::kByte:
+        part = {ByteOf(argument)};
+        break;
+      case FieldKind::kHex:
+        part = HexPairBytes(argument, field.length);
+        break;
+      case FieldKind::kAmount:
+        part = amount;
+        break;
+      case FieldKind::kValueBlock:
+        part = ValueBlockImage(amount, ByteOf(argument));
+        break;
+      case FieldKind::kDisplay: {
+        Bytes text;
+        funStrToBytes(codePage, argument, text, static_cast<int16_t>(field.length));
+        part.assign(field.length, kDisplayBlank);
+        std::copy(text.begin(), text.end(), part.begin());
+        break;
+      }
+    }
+    data.insert(data.end(), part.begin(), part.end());
+  }
+  return data;
 }
 
 }  // namespace plover

@@ -4,17 +4,16 @@
 // amounts as the four bytes of a 32-bit number.
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "command_profile.h"
 #include "hex_text.h"
 #include "services.h"
+#include "text/code_page.h"
 
 namespace plover {
-
-// The parts one after the other: a frame's data fields in order.
-Bytes Concat(std::initializer_list<Bytes> parts);
 
 // ToByte of the text's value: "3.5" is 4, "2.5" is 2; outside 0..255 raises "Overflow".
 uint8_t ByteOf(const std::u16string& text);
@@ -33,5 +32,10 @@ std::optional<Bytes> AmountBytes(MessageBoxService& box, const std::u16string& t
 // significant byte first, its complement, the value again, then block, ~block, block,
 // ~block.
 Bytes ValueBlockImage(const Bytes& amount, uint8_t block);
+
+// The data bytes of a command's frame: each field of `parameters` in order, read from
+// its argument (`amount` is the amount already read). Raises the first field's failure.
+Bytes FrameData(const text::CodePage& codePage, const Parameters& parameters,
+                const std::vector<std::u16string>& arguments, const Bytes& amount);
 
 }  // namespace plover

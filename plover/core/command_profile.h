@@ -1,7 +1,9 @@
 #pragma once
-// How one reader command behaves, as data: what is sent, how long the reply is awaited,
-// how its status is read, and which texts stand for each outcome. The runner
+// How one reader command behaves, as data: how the member's text arguments become the
+// frame's data, what is sent, how long the reply is awaited, how its status is read,
+// which texts stand for each outcome, and whether a failure is trapped. The runner
 // (command_runner.h) performs every command through one of these.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,9 +47,39 @@ struct OtherRow {
   int expectedLength = 0;
 };
 
+// How one text argument becomes data bytes (card_parameters.h has the rules).
+enum class FieldKind {
+  kByte,        // one rounded byte of the argument's value
+  kHex,         // `length` bytes read pair by pair as hex
+  kAmount,      // the four amount bytes (the argument is Parameters::amount)
+  kValueBlock,  // the 16-byte value block of the amount for the block byte of `argument`
+  kDisplay,     // the argument's display bytes, blank-padded to `length`
+};
+
+struct DataField {
+  FieldKind kind = FieldKind::kByte;
+  int argument = 0;
+  std::size_t length = 0;
+};
+
+// The method's text arguments, read in this order: the byte read first (a failure
+// reaches the caller, whatever the trap), the amount (refused: the method gives
+// `amountRefused` and sends nothing), then the data fields in the frame's order, inside
+// the error trap.
+struct Parameters {
+  int count = 0;
+  std::optional<int> byteFirst;
+  std::optional<int> amount;
+  std::u16string amountRefused;
+  std::vector<DataField> data;
+};
+
 struct CommandProfile {
+  Parameters parameters;
   uint8_t command = 0;
-  Bytes data;
+  Bytes data;               // filled from the arguments for each call
+  bool awaitsReply = true;  // false: the frame is sent and nothing is read
+  bool unansweredShowsFrame = false;  // no reply: the no-reply text and the frame sent
   WaitForm firstWait = WaitForm::kStrict;
   int firstThreshold = 3;
   uint32_t firstLimit = 250;
@@ -56,7 +88,10 @@ struct CommandProfile {
   SecondWait secondWait = SecondWait::kNone;
   std::u16string separator;           // between the code text and the reply hex
   std::u16string noReplyResult;       // the whole result when the first wait fails
-  std::optional<std::u16string> errorResult;  // none: the method arms no error trap
+  // The trap policy: with a result, a run-time failure of the method shows one message
+  // box with its description and the method gives this result; none: the method arms
+  // no trap and the failure reaches the caller.
+  std::optional<std::u16string> errorResult;
 };
 
 inline constexpr uint32_t kStrictSecondLimitMs = 1050;

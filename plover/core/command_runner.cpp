@@ -1,8 +1,12 @@
 #include "command_runner.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
+#include "card_parameters.h"
 #include "command_frame.h"
+#include "error_trap.h"
 #include "runtime/runtime_error.h"
 
 namespace plover {
@@ -68,6 +72,7 @@ Classification Classify(const CommandProfile& profile, const Bytes& chunk) {
 
 std::u16string RunCommand(SerialLink& link, const CommandProfile& profile) {
   link.port.Output(BuildFrame(profile.command, profile.data));
+  if (!profile.awaitsReply) return {};
   if (!FirstWait(link, profile)) return profile.noReplyResult;
 
   const Bytes chunk = link.port.Input();
@@ -95,6 +100,27 @@ std::u16string RunCommand(SerialLink& link, const CommandProfile& profile) {
       break;
   }
   return result.code + profile.separator + timeOutText + hex;
+}
+
+std::u16string RunCommand(const CommandContext& context, const CommandProfile& profile,
+                          const std::vector<std::u16string>& arguments) {
+  const Parameters& parameters = profile.parameters;
+  if (parameters.byteFirst) (void)ByteOf(arguments.at(static_cast<std::size_t>(*parameters.byteFirst)));
+  Bytes amount;
+  if (parameters.amount) {
+    const std::optional<Bytes> read =
+        AmountBytes(context.messageBox, arguments.at(static_cast<std::size_t>(*parameters.amount)));
+    if (!read) return parameters.amountRefused;
+    amount = *read;
+  }
+  CommandProfile call = profile;
+  const auto exchange = [&] {
+    call.data = FrameData(context.codePage, parameters, arguments, amount);
+    if (call.unansweredShowsFrame) call.noReplyResult += FrameTrace(BuildFrame(call.command, call.data));
+    return RunCommand(context.link, call);
+  };
+  if (!profile.errorResult) return exchange();
+  return RunTrapped(context.messageBox, *profile.errorResult, exchange);
 }
 
 }  // namespace plover

@@ -1,11 +1,11 @@
 #include "plover_ctrl.h"
 
 #include <exception>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "ax/bstr.h"
-#include "win/com_ptr.h"
-#include "ax/errors.h"
+#include "ax/call_adapter.h"
 #include "ax/module.h"
 #include "conversions.h"
 #include "delay_time.h"
@@ -15,14 +15,6 @@
 
 namespace plover {
 namespace {
-
-VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-
-// A new automation string for an out-parameter. The whole text goes in, embedded NULs too.
-HRESULT PutText(const std::u16string& text, BSTR* result) {
-  *result = ax::NewBstr(text);
-  return *result ? S_OK : E_OUTOFMEMORY;
-}
 
 std::u16string U16(BSTR text) { return ax::ToU16(text); }
 
@@ -67,17 +59,19 @@ HRESULT CPloverCtrl::QueryInterfaceImpl(REFIID iid, void** object) {
   return S_OK;
 }
 
-template <typename Body>
-HRESULT CPloverCtrl::Call(Body&& body) {
-  const win::ComPtr<IOleObject> keepAlive(static_cast<IOleObject*>(this));
-  return ax::Guard(std::forward<Body>(body));
+HRESULT CPloverCtrl::ForwardCommand(ReaderCommand command, std::initializer_list<BSTR> arguments, BSTR* result) {
+  return ax::CallForText(Self(), result, [&] {
+    std::vector<std::u16string> texts;
+    for (BSTR argument : arguments) texts.push_back(U16(argument));
+    return session_.Run(command, texts);
+  });
 }
 
-template <typename Body>
-HRESULT CPloverCtrl::CallForText(BSTR* result, Body&& body) {
-  if (!result) return E_POINTER;
-  *result = nullptr;
-  return Call([&] { return PutText(body(), result); });
+HRESULT CPloverCtrl::ForwardCommandWithoutResult(ReaderCommand command) {
+  return ax::Call(Self(), [&] {
+    session_.Run(command, {});
+    return S_OK;
+  });
 }
 
 void CPloverCtrl::OnPortNotification() {
@@ -87,134 +81,42 @@ void CPloverCtrl::OnPortNotification() {
 }
 
 STDMETHODIMP CPloverCtrl::funHexToStr(BSTR strData, BSTR* result) {
-  return CallForText(result, [&] { return plover::funHexToStr(codePage_, U16(strData)); });
+  return ax::CallForText(Self(), result, [&] { return plover::funHexToStr(codePage_, U16(strData)); });
 }
 
 STDMETHODIMP CPloverCtrl::funGetCharHex(BSTR strIn, BSTR* result) {
-  return CallForText(result, [&] { return plover::funGetCharHex(codePage_, U16(strIn)); });
+  return ax::CallForText(Self(), result, [&] { return plover::funGetCharHex(codePage_, U16(strIn)); });
 }
 
 STDMETHODIMP CPloverCtrl::FunGetEveData(VARIANT* result) {
-  if (!result) return E_POINTER;
-  VariantInit(result);
-  return Call([&] {
-    BSTR text = nullptr;
-    const HRESULT hr = PutText(session_.FunGetEveData(), &text);
-    if (FAILED(hr)) return hr;
-    V_VT(result) = VT_BSTR;
-    V_BSTR(result) = text;
-    return S_OK;
-  });
+  return ax::CallForTextVariant(Self(), result, [&] { return session_.FunGetEveData(); });
 }
 
 STDMETHODIMP CPloverCtrl::DecToHex0(BSTR strNum, BSTR* result) {
-  return CallForText(result, [&] { return plover::DecToHex0(U16(strNum)); });
+  return ax::CallForText(Self(), result, [&] { return plover::DecToHex0(U16(strNum)); });
 }
 
 STDMETHODIMP CPloverCtrl::HexToDec(BSTR decNumber, BSTR* result) {
-  return CallForText(result, [&] { return plover::HexToDec(U16(decNumber)); });
+  return ax::CallForText(Self(), result, [&] { return plover::HexToDec(U16(decNumber)); });
 }
 
 STDMETHODIMP CPloverCtrl::DelayTime(LONG num) {
-  return Call([&] {
+  return ax::Call(Self(), [&] {
     plover::DelayTime(clock_, pump_, static_cast<int32_t>(num));
     return S_OK;
   });
 }
 
 STDMETHODIMP CPloverCtrl::OpenPort1(BSTR i_port, BSTR i_rate, VARIANT_BOOL* result) {
-  if (!result) return E_POINTER;
-  return Call([&] {
-    *result = AsVariantBool(session_.OpenPort1(U16(i_port), U16(i_rate)));
-    return S_OK;
-  });
+  return ax::CallForBool(Self(), result, [&] { return session_.OpenPort1(U16(i_port), U16(i_rate)); });
 }
 
 STDMETHODIMP CPloverCtrl::OpenPort2(BSTR i_port, BSTR i_rate, VARIANT_BOOL* result) {
-  if (!result) return E_POINTER;
-  return Call([&] {
-    *result = AsVariantBool(session_.OpenPort2(U16(i_port), U16(i_rate)));
-    return S_OK;
-  });
+  return ax::CallForBool(Self(), result, [&] { return session_.OpenPort2(U16(i_port), U16(i_rate)); });
 }
 
 STDMETHODIMP CPloverCtrl::closePort(VARIANT_BOOL* result) {
-  if (!result) return E_POINTER;
-  return Call([&] {
-    *result = AsVariantBool(session_.closePort());
-    return S_OK;
-  });
-}
-
-STDMETHODIMP CPloverCtrl::FunBeepLED(BSTR strBeepNum, BSTR strBeepTime, BSTR strBeepDelay, BSTR strLEDTime,
-                                     BSTR* result) {
-  return CallForText(result, [&] {
-    return session_.FunBeepLED(U16(strBeepNum), U16(strBeepTime), U16(strBeepDelay), U16(strLEDTime));
-  });
-}
-
-STDMETHODIMP CPloverCtrl::FunCloseCard() {
-  return Call([&] {
-    session_.FunCloseCard();
-    return S_OK;
-  });
-}
-
-STDMETHODIMP CPloverCtrl::FunDownPass(BSTR bSection, BSTR strPassAB, BSTR strPass, BSTR* result) {
-  return CallForText(result, [&] { return session_.FunDownPass(U16(bSection), U16(strPassAB), U16(strPass)); });
-}
-
-STDMETHODIMP CPloverCtrl::FunSavePass(BSTR* result) {
-  return CallForText(result, [&] { return session_.FunSavePass(); });
-}
-
-STDMETHODIMP CPloverCtrl::FunWrite(BSTR strBlock, BSTR strPassAB, BSTR strPass, BSTR strWnum, BSTR* result) {
-  return CallForText(result, [&] {
-    return session_.FunWrite(U16(strBlock), U16(strPassAB), U16(strPass), U16(strWnum));
-  });
-}
-
-STDMETHODIMP CPloverCtrl::FunWriteTwo(BSTR strBlock, BSTR strPassAB, BSTR strWnum, BSTR* result) {
-  return CallForText(result, [&] { return session_.FunWriteTwo(U16(strBlock), U16(strPassAB), U16(strWnum)); });
-}
-
-STDMETHODIMP CPloverCtrl::FunWriteAdd(BSTR strIn, BSTR strAdd, BSTR strBlock, BSTR strPassAB, BSTR strPass,
-                                      BSTR* result) {
-  return CallForText(result, [&] {
-    return session_.FunWriteAdd(U16(strIn), U16(strAdd), U16(strBlock), U16(strPassAB), U16(strPass));
-  });
-}
-
-STDMETHODIMP CPloverCtrl::FunWriteAddTwo(BSTR strIn, BSTR strAdd, BSTR strBlock, BSTR strPassAB, BSTR* result) {
-  return CallForText(result, [&] {
-    return session_.FunWriteAddTwo(U16(strIn), U16(strAdd), U16(strBlock), U16(strPassAB));
-  });
-}
-
-STDMETHODIMP CPloverCtrl::FunRead(BSTR strBlock, BSTR strPassAB, BSTR strPass, BSTR* result) {
-  return CallForText(result, [&] { return session_.FunRead(U16(strBlock), U16(strPassAB), U16(strPass)); });
-}
-
-STDMETHODIMP CPloverCtrl::FunReadTwo(BSTR strBlock, BSTR passAB, BSTR* result) {
-  return CallForText(result, [&] { return session_.FunReadTwo(U16(strBlock), U16(passAB)); });
-}
-
-STDMETHODIMP CPloverCtrl::FunShowLCD(BSTR strShow, BSTR* result) {
-  return CallForText(result, [&] { return session_.FunShowLCD(U16(strShow)); });
-}
-
-STDMETHODIMP CPloverCtrl::FunWriteNum(BSTR strInData, BSTR strBlock, BSTR strPassAB, BSTR strPass, BSTR* result) {
-  return CallForText(result, [&] {
-    return session_.FunWriteNum(U16(strInData), U16(strBlock), U16(strPassAB), U16(strPass));
-  });
-}
-
-STDMETHODIMP CPloverCtrl::FunWriteNumTwo(BSTR strInData, BSTR strBlock, BSTR strPassAB, BSTR* result) {
-  return CallForText(result, [&] { return session_.FunWriteNumTwo(U16(strInData), U16(strBlock), U16(strPassAB)); });
-}
-
-STDMETHODIMP CPloverCtrl::FunFindCard(BSTR strFindType, BSTR* result) {
-  return CallForText(result, [&] { return session_.FunFindCard(U16(strFindType)); });
+  return ax::CallForBool(Self(), result, [&] { return session_.closePort(); });
 }
 
 void CPloverCtrl::OnDraw(HDC dc, const RECT& bounds) { DrawPloverFace(dc, bounds); }

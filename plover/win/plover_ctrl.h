@@ -2,10 +2,14 @@
 // The contactless card reader/writer as an ActiveX control: the dual interface _Plover
 // over the reader session (reader_session.h) and the text conversions, the event
 // cardEvent, its face and its scripting-safety answers. Nothing here decides a result:
-// every method translates its automation arguments, calls the core and translates back.
+// every method translates its automation arguments, calls the core and translates back
+// (ax/call_adapter.h); the reader commands' methods come from the member list.
+#include <initializer_list>
+
 #include "Plover_idl.h"
 #include "ax/control.h"
 #include "ax/dispatch.h"
+#include "command_forwards.h"
 #include "container_events.h"
 #include "reader_session.h"
 #include "safety/win/object_safety.h"
@@ -27,7 +31,7 @@ class CPloverCtrl final : public ax::ControlBase,
   AX_IUNKNOWN_METHODS
   HRESULT QueryInterfaceImpl(REFIID iid, void** object);
 
-  // _Plover
+  // _Plover: the members with code of their own...
   STDMETHODIMP funHexToStr(BSTR strData, BSTR* result) override;
   STDMETHODIMP funGetCharHex(BSTR strIn, BSTR* result) override;
   STDMETHODIMP FunGetEveData(VARIANT* result) override;
@@ -37,36 +41,18 @@ class CPloverCtrl final : public ax::ControlBase,
   STDMETHODIMP OpenPort1(BSTR i_port, BSTR i_rate, VARIANT_BOOL* result) override;
   STDMETHODIMP OpenPort2(BSTR i_port, BSTR i_rate, VARIANT_BOOL* result) override;
   STDMETHODIMP closePort(VARIANT_BOOL* result) override;
-  STDMETHODIMP FunBeepLED(BSTR strBeepNum, BSTR strBeepTime, BSTR strBeepDelay, BSTR strLEDTime,
-                          BSTR* result) override;
-  STDMETHODIMP FunCloseCard() override;
-  STDMETHODIMP FunDownPass(BSTR bSection, BSTR strPassAB, BSTR strPass, BSTR* result) override;
-  STDMETHODIMP FunSavePass(BSTR* result) override;
-  STDMETHODIMP FunWrite(BSTR strBlock, BSTR strPassAB, BSTR strPass, BSTR strWnum, BSTR* result) override;
-  STDMETHODIMP FunWriteTwo(BSTR strBlock, BSTR strPassAB, BSTR strWnum, BSTR* result) override;
-  STDMETHODIMP FunWriteAdd(BSTR strIn, BSTR strAdd, BSTR strBlock, BSTR strPassAB, BSTR strPass,
-                           BSTR* result) override;
-  STDMETHODIMP FunWriteAddTwo(BSTR strIn, BSTR strAdd, BSTR strBlock, BSTR strPassAB, BSTR* result) override;
-  STDMETHODIMP FunRead(BSTR strBlock, BSTR strPassAB, BSTR strPass, BSTR* result) override;
-  STDMETHODIMP FunReadTwo(BSTR strBlock, BSTR passAB, BSTR* result) override;
-  STDMETHODIMP FunShowLCD(BSTR strShow, BSTR* result) override;
-  STDMETHODIMP FunWriteNum(BSTR strInData, BSTR strBlock, BSTR strPassAB, BSTR strPass, BSTR* result) override;
-  STDMETHODIMP FunWriteNumTwo(BSTR strInData, BSTR strBlock, BSTR strPassAB, BSTR* result) override;
-  STDMETHODIMP FunFindCard(BSTR strFindType, BSTR* result) override;
+  // ...and every reader command of the member list.
+  PLOVER_MEMBERS(PLOVER_SKIP_OWN_MEMBER, PLOVER_COMMAND_FORWARD)
 
  protected:
   void OnDraw(HDC dc, const RECT& bounds) override;
 
  private:
-  // Runs a method body with the error translation of the kit, keeping the control alive
-  // while it runs: its waits dispatch messages, and a page's event handler may drop the
-  // control meanwhile. (Invoke holds the control too; this covers a caller bound early,
-  // which calls the dual interface's methods directly.)
-  template <typename Body>
-  HRESULT Call(Body&& body);
-  // The same for a method whose result is a text.
-  template <typename Body>
-  HRESULT CallForText(BSTR* result, Body&& body);
+  // The control as the call adapter keeps it alive.
+  IUnknown* Self() { return static_cast<_Plover*>(this); }
+  // The forwards of the reader commands (command_forwards.h).
+  HRESULT ForwardCommand(ReaderCommand command, std::initializer_list<BSTR> arguments, BSTR* result);
+  HRESULT ForwardCommandWithoutResult(ReaderCommand command);
   void OnPortNotification();
 
   // What the session holds references to; declared before the session.

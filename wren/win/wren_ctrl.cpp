@@ -1,7 +1,6 @@
 #include "wren_ctrl.h"
 
-#include "ax/bstr.h"
-#include "ax/errors.h"
+#include "ax/call_adapter.h"
 #include "wren/core/card_frame.h"
 #include "wren_face.h"
 
@@ -10,8 +9,6 @@ namespace {
 
 // 885 x 450 twips, in HIMETRIC (2540 to the inch, 1440 twips to the inch).
 constexpr SIZEL kExtent{(885 * 2540 + 720) / 1440, (450 * 2540 + 720) / 1440};
-
-VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
 }  // namespace
 
@@ -44,43 +41,25 @@ HRESULT CWrenCtrl::QueryInterfaceImpl(REFIID iid, void** object) {
 }
 
 STDMETHODIMP CWrenCtrl::DecToHex0(unsigned char* DecNumber, BSTR* result) {
-  if (!DecNumber || !result) return E_POINTER;
-  return ax::Guard([&] {
-    *result = ax::NewBstrAscii(wren::DecToHex0(*DecNumber));
-    return S_OK;
-  });
+  if (!DecNumber) return E_POINTER;
+  return ax::CallForText(Self(), result, [&] { return wren::DecToHex0(*DecNumber); });
 }
 
 STDMETHODIMP CWrenCtrl::OpenPort(short* port, VARIANT_BOOL* result) {
-  if (!port || !result) return E_POINTER;
-  return ax::Guard([&] {
-    *result = AsVariantBool(reader_.OpenPort(*port));
-    return S_OK;
-  });
+  if (!port) return E_POINTER;
+  return ax::CallForBool(Self(), result, [&] { return reader_.OpenPort(*port); });
 }
 
 STDMETHODIMP CWrenCtrl::GetCardNo(BSTR* result) {
-  if (!result) return E_POINTER;
-  return ax::Guard([&] {
-    *result = ax::NewBstrAscii(reader_.GetCardNo());
-    return S_OK;
-  });
+  return ax::CallForText(Self(), result, [&] { return reader_.GetCardNo(); });
 }
 
 STDMETHODIMP CWrenCtrl::GetCardNum(BSTR* result) {
-  if (!result) return E_POINTER;
-  return ax::Guard([&] {
-    *result = ax::NewBstrAscii(reader_.GetCardNum());
-    return S_OK;
-  });
+  return ax::CallForText(Self(), result, [&] { return reader_.GetCardNum(); });
 }
 
 STDMETHODIMP CWrenCtrl::ClosePort(VARIANT_BOOL* result) {
-  if (!result) return E_POINTER;
-  return ax::Guard([&] {
-    *result = AsVariantBool(reader_.ClosePort());
-    return S_OK;
-  });
+  return ax::CallForBool(Self(), result, [&] { return reader_.ClosePort(); });
 }
 
 void CWrenCtrl::OnDraw(HDC dc, const RECT& bounds) { DrawWrenFace(dc, bounds); }

@@ -30,6 +30,9 @@ class CWrenCtrl final : public ax::ControlBase, public ax::DispatchImpl<_Wren>, 
   void OnDraw(HDC dc, const RECT& bounds) override;
 
  private:
+  // The control as the call adapter (ax/call_adapter.h) keeps it alive.
+  IUnknown* Self() { return static_cast<_Wren*>(this); }
+
   serial::Win32CommPort port_;
   WrenReader reader_;
 };

@@ -17,18 +17,18 @@ Bytes ReadReply(uint8_t status) {
 const char kReadReplyHex[] = "D0D1D2D3D4D5D6D7D8D9DADBDCDDDEDF5A";
 
 TEST_F(ControlTest, BlockFramesCarryBlockKeyTypeKeyAndData) {
-  control.FunReadTwo(u"4", u"0");
+  control.Run(ReaderCommand::FunReadTwo, {u"4", u"0"});
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x11, 0x04, 0x00, 0x40}));
-  control.FunRead(u"3.5", u"0", u"FFFFFFFFFFFF");  // halves go to the even neighbour
+  control.Run(ReaderCommand::FunRead, {u"3.5", u"0", u"FFFFFFFFFFFF"});  // halves go to the even neighbour
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x10, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x41}));
-  control.FunWrite(u"8", u"0", u"010203040506", u"000102030405060708090A0B0C0D0E0F" u"FF");  // cut at 32
+  control.Run(ReaderCommand::FunWrite, {u"8", u"0", u"010203040506", u"000102030405060708090A0B0C0D0E0F" u"FF"});  // cut at 32
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x20, 0x08, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x00,
                                0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C,
                                0x0D, 0x0E, 0x0F, 0x7A}));
-  control.FunWriteTwo(u"8.5", u"1", u"000102030405060708090A0B0C0D0E0F");
+  control.Run(ReaderCommand::FunWriteTwo, {u"8.5", u"1", u"000102030405060708090A0B0C0D0E0F"});
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x21, 0x08, 0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
                                0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x7D}));
-  control.FunReadTwo(u"2.5", u"0");
+  control.Run(ReaderCommand::FunReadTwo, {u"2.5", u"0"});
   EXPECT_EQ(LastSent()[3], 0x02);
   EXPECT_TRUE(box.shown.empty());
 }
@@ -60,13 +60,13 @@ TEST_F(ControlTest, ReadResults) {
     w.OpenAsPolling();
     ReaderSession session{{w, w, w, gbk, box, events}};
     for (const auto& [at, bytes] : c.arrivals) w.ArriveAt(at, bytes);
-    EXPECT_EQ(Text(session.FunRead(u"4", u"0", u"FFFFFFFFFFFF")), c.result);
+    EXPECT_EQ(Text(session.Run(ReaderCommand::FunRead, {u"4", u"0", u"FFFFFFFFFFFF"})), c.result);
     EXPECT_EQ(w.Elapsed(), c.takes);
   }
   world.ArriveAt(10, ReadReply(0x11));
-  EXPECT_EQ(Text(control.FunReadTwo(u"4", u"0")), std::string("1 BBFF11") + kReadReplyHex);
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunReadTwo, {u"4", u"0"})), std::string("1 BBFF11") + kReadReplyHex);
   world.ArriveAt(world.Elapsed() + 10, ReadReply(0x10));  // another read's status
-  EXPECT_EQ(Text(control.FunReadTwo(u"4", u"0")), std::string("4 BBFF10") + kReadReplyHex);
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunReadTwo, {u"4", u"0"})), std::string("4 BBFF10") + kReadReplyHex);
   EXPECT_TRUE(box.shown.empty());
 }
 
@@ -85,20 +85,20 @@ TEST_F(ControlTest, WriteResults) {
   };
   for (const Case& c : cases) {
     world.ArriveAt(world.Elapsed() + 10, c.reply);
-    EXPECT_EQ(Text(control.FunWrite(u"4", u"0", u"FFFFFFFFFFFF", u"00")), c.result);
+    EXPECT_EQ(Text(control.Run(ReaderCommand::FunWrite, {u"4", u"0", u"FFFFFFFFFFFF", u"00"})), c.result);
     world.ArriveAt(world.Elapsed() + 10, c.reply);
-    EXPECT_EQ(Text(control.FunWriteTwo(u"4", u"0", u"00")), c.result);
+    EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteTwo, {u"4", u"0", u"00"})), c.result);
   }
   EXPECT_TRUE(box.shown.empty());
 }
 
 TEST_F(ControlTest, WriteOfThreeBytesIsNoReplyAndTheyStay) {
   world.ArriveAt(10, {0xBB, 0xFF, 0xAF});
-  EXPECT_EQ(Text(control.FunWrite(u"4", u"0", u"FFFFFFFFFFFF", u"")), "0");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWrite, {u"4", u"0", u"FFFFFFFFFFFF", u""})), "0");
   EXPECT_EQ(world.Elapsed(), 251u);
   EXPECT_EQ(world.Waiting(), (Bytes{0xBB, 0xFF, 0xAF}));
   world.ArriveAt(300, {0x01});
-  EXPECT_EQ(Text(control.FunWriteTwo(u"4", u"0", u"")), "1 BBFFAF01");  // the next write reads them
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteTwo, {u"4", u"0", u""})), "1 BBFFAF01");  // the next write reads them
 }
 
 TEST_F(ControlTest, BlockFailuresShowTheBoxAndGiveTheErrorResult) {
@@ -109,11 +109,11 @@ TEST_F(ControlTest, BlockFailuresShowTheBoxAndGiveTheErrorResult) {
   };
   const std::u16string key = u"FFFFFFFFFFFF";
   const Case cases[] = {
-      {"read, block 255.6", [&] { return control.FunRead(u"255.6", u"0", key); }, u""},
-      {"read, block -1", [&] { return control.FunRead(u"-1", u"0", key); }, u""},
-      {"stored-key read, key type 256", [&] { return control.FunReadTwo(u"1", u"256"); }, u""},
-      {"write, block 300", [&] { return control.FunWrite(u"300", u"0", key, u""); }, u"0"},
-      {"stored-key write, key type -0.6", [&] { return control.FunWriteTwo(u"1", u"-0.6", u""); }, u"0"},
+      {"read, block 255.6", [&] { return control.Run(ReaderCommand::FunRead, {u"255.6", u"0", key}); }, u""},
+      {"read, block -1", [&] { return control.Run(ReaderCommand::FunRead, {u"-1", u"0", key}); }, u""},
+      {"stored-key read, key type 256", [&] { return control.Run(ReaderCommand::FunReadTwo, {u"1", u"256"}); }, u""},
+      {"write, block 300", [&] { return control.Run(ReaderCommand::FunWrite, {u"300", u"0", key, u""}); }, u"0"},
+      {"stored-key write, key type -0.6", [&] { return control.Run(ReaderCommand::FunWriteTwo, {u"1", u"-0.6", u""}); }, u"0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,10 +126,10 @@ TEST_F(ControlTest, BlockFailuresShowTheBoxAndGiveTheErrorResult) {
 
   world.SetPortOpen(false);
   box.shown.clear();
-  EXPECT_EQ(control.FunRead(u"1", u"0", key), u"");
-  EXPECT_EQ(control.FunReadTwo(u"1", u"0"), u"");
-  EXPECT_EQ(control.FunWrite(u"1", u"0", key, u""), u"0");
-  EXPECT_EQ(control.FunWriteTwo(u"1", u"0", u""), u"0");
+  EXPECT_EQ(control.Run(ReaderCommand::FunRead, {u"1", u"0", key}), u"");
+  EXPECT_EQ(control.Run(ReaderCommand::FunReadTwo, {u"1", u"0"}), u"");
+  EXPECT_EQ(control.Run(ReaderCommand::FunWrite, {u"1", u"0", key, u""}), u"0");
+  EXPECT_EQ(control.Run(ReaderCommand::FunWriteTwo, {u"1", u"0", u""}), u"0");
   EXPECT_EQ(box.shown.size(), 4u);
 }
 

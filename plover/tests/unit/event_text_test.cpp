@@ -65,19 +65,19 @@ TEST_F(EventModeTest, OtherNotificationsChangeNothing) {
 
 TEST_F(EventModeTest, ReceiveHandlerTakesAReplyOfEightBytesFromARunningCommand) {
   world.ArriveAt(30, {0xBB, 0xFF, 0x70, 0xDE, 0xAD, 0xBE, 0xEF, 0x5A});
-  EXPECT_EQ(Text(control.FunFindCard(u"82")), "0 ");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunFindCard, {u"82"})), "0 ");
   EXPECT_EQ(events.raised, 1);
   EXPECT_EQ(Text(control.FunGetEveData()), "BBFF70DEADBEEF5A");
 }
 
 TEST_F(EventModeTest, ShortRepliesAreLeftToTheCommand) {
   world.ArriveAt(30, {0xBB, 0xFF, 0xB0, 0x0B});
-  EXPECT_EQ(Text(control.FunBeepLED(u"1", u"1", u"1", u"1")), "1  BBFFB00B");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunBeepLED, {u"1", u"1", u"1", u"1"})), "1  BBFFB00B");
   EXPECT_EQ(events.raised, 0);
 }
 
 TEST_F(EventModeTest, PageHandlerMayRunACommandInsideTheEvent) {
-  events.onCardEvent = [&] { control.FunCloseCard(); };
+  events.onCardEvent = [&] { control.Run(ReaderCommand::FunCloseCard, {}); };
   world.ArriveAt(0, Frame(8));
   DelayTime(world, world, 10);
   ASSERT_EQ(world.Sent().size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(ControlTest, PollingModeNeverRaisesAndTheNextCommandReadsTheFrame) {
   DelayTime(world, world, 100);
   EXPECT_EQ(events.raised, 0);
   world.ArriveAt(world.Elapsed() + 20, {0xBB, 0xFF, 0xB0, 0x0B});
-  EXPECT_EQ(Text(control.FunBeepLED(u"1", u"1", u"1", u"1")), "3  0102030405060708");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunBeepLED, {u"1", u"1", u"1", u"1"})), "3  0102030405060708");
   EXPECT_EQ(control.FunGetEveData(), u"");
 }
 

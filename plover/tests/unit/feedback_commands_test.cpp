@@ -14,7 +14,7 @@ using test::ExpectRaises;
 // --- FunCloseCard ---
 
 TEST_F(ControlTest, CloseCardSendsItsFourBytesAndDoesNotWait) {
-  control.FunCloseCard();
+  control.Run(ReaderCommand::FunCloseCard, {});
   ASSERT_EQ(world.Sent().size(), 1u);
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x40, 0x15}));
   EXPECT_EQ(world.Elapsed(), 0u);
@@ -23,16 +23,16 @@ TEST_F(ControlTest, CloseCardSendsItsFourBytesAndDoesNotWait) {
   // Whatever the reader answers becomes the start of the next reply.
   world.ArriveAt(20, {0xBB, 0xFF, 0x40, 0x3B});
   world.ArriveAt(300, {0xBB, 0xFF, 0x70, 1, 2, 3, 4, 5});
-  EXPECT_EQ(Text(control.FunFindCard(u"82")), "2 BBFF403B" "BBFF700102030405");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunFindCard, {u"82"})), "2 BBFF403B" "BBFF700102030405");
 }
 
 TEST_F(ControlTest, UntrappedCommandsLetFailuresReachTheCaller) {
-  ExpectRaises(rt::kOverflow, [&] { control.FunFindCard(u"256"); });
-  ExpectRaises(rt::kOverflow, [&] { control.FunFindCard(std::u16string(100000, u'9')); });
+  ExpectRaises(rt::kOverflow, [&] { control.Run(ReaderCommand::FunFindCard, {u"256"}); });
+  ExpectRaises(rt::kOverflow, [&] { control.Run(ReaderCommand::FunFindCard, {std::u16string(100000, u'9')}); });
   EXPECT_TRUE(world.Sent().empty());
   world.SetPortOpen(false);
-  ExpectRaises(serial::kErrPortNotOpen, [&] { control.FunFindCard(u"82"); });
-  ExpectRaises(serial::kErrPortNotOpen, [&] { control.FunCloseCard(); });
+  ExpectRaises(serial::kErrPortNotOpen, [&] { control.Run(ReaderCommand::FunFindCard, {u"82"}); });
+  ExpectRaises(serial::kErrPortNotOpen, [&] { control.Run(ReaderCommand::FunCloseCard, {}); });
   EXPECT_TRUE(box.shown.empty());
 }
 
@@ -51,7 +51,7 @@ TEST_F(ControlTest, BeepLEDFrameAndResultsWithTwoBlanks) {
   };
   for (const Case& c : cases) {
     world.ArriveAt(world.Elapsed() + 30, c.reply);
-    EXPECT_EQ(Text(control.FunBeepLED(u"3", u"10", u"10", u"20")), c.result);
+    EXPECT_EQ(Text(control.Run(ReaderCommand::FunBeepLED, {u"3", u"10", u"10", u"20"})), c.result);
     EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0xB0, 0x03, 0x0A, 0x0A, 0x14, 0xF2}));
   }
   EXPECT_TRUE(box.shown.empty());
@@ -59,7 +59,7 @@ TEST_F(ControlTest, BeepLEDFrameAndResultsWithTwoBlanks) {
 
 TEST_F(ControlTest, BeepLEDWithoutAnswerGivesUpAfter250ms) {
   world.ArriveAt(251, {0xBB, 0xFF, 0xB0, 0x0B});
-  EXPECT_EQ(Text(control.FunBeepLED(u"1", u"1", u"1", u"1")), "0 ");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunBeepLED, {u"1", u"1", u"1", u"1"})), "0 ");
   EXPECT_EQ(world.Elapsed(), 251u);
   EXPECT_EQ(world.Waiting().size(), 4u);
 }
@@ -79,7 +79,7 @@ TEST_F(ControlTest, BeepLEDFailuresShowOneBoxAndGiveZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     box.shown.clear();
-    EXPECT_EQ(Text(control.FunBeepLED(c.num, c.time, c.delay, c.led)), "0 ");
+    EXPECT_EQ(Text(control.Run(ReaderCommand::FunBeepLED, {c.num, c.time, c.delay, c.led})), "0 ");
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0], u"Overflow");
   }
@@ -87,14 +87,14 @@ TEST_F(ControlTest, BeepLEDFailuresShowOneBoxAndGiveZero) {
 
   box.shown.clear();
   world.SetPortOpen(false);
-  EXPECT_EQ(Text(control.FunBeepLED(u"3", u"10", u"10", u"20")), "0 ");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunBeepLED, {u"3", u"10", u"10", u"20"})), "0 ");
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(Text(box.shown[0]), serial::kErrPortNotOpen.description);
 }
 
 TEST_F(ControlTest, BeepLEDRoundsHalvesToEven) {
   world.ArriveAt(0, {0xBB, 0xFF, 0xB0, 0x0B});
-  control.FunBeepLED(u"2.5", u"3.5", u"&HFF", u"abc");
+  control.Run(ReaderCommand::FunBeepLED, {u"2.5", u"3.5", u"&HFF", u"abc"});
   EXPECT_EQ(Bytes(LastSent().begin() + 3, LastSent().end() - 1), (Bytes{2, 4, 0xFF, 0}));
 }
 
@@ -130,7 +130,7 @@ TEST_F(ControlTest, ShowLCDSendsThirtyTwoDisplayBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     world.ArriveAt(world.Elapsed() + 50, {0xBB, 0xFF, 0xC0, 0x84, 0x7B});
-    EXPECT_EQ(Text(control.FunShowLCD(c.text)), "1 BBFFC0847B");
+    EXPECT_EQ(Text(control.Run(ReaderCommand::FunShowLCD, {c.text})), "1 BBFFC0847B");
     EXPECT_EQ(LastSent(), BuildFrame(0xC0, c.display));
   }
   EXPECT_TRUE(box.shown.empty());
@@ -149,7 +149,7 @@ TEST_F(ControlTest, ShowLCDAnswers) {
   };
   for (const Case& c : cases) {
     world.ArriveAt(world.Elapsed() + 10, c.reply);
-    EXPECT_EQ(Text(control.FunShowLCD(u"x")), c.result);
+    EXPECT_EQ(Text(control.Run(ReaderCommand::FunShowLCD, {u"x"})), c.result);
   }
 }
 
@@ -158,19 +158,19 @@ TEST_F(ControlTest, ShowLCDWithoutAnswerReturnsTheTraceOfItsFrame) {
   std::string trace = " AA FF C0 4F 4B";
   for (int i = 0; i < 30; ++i) trace += " 20";
   trace += " 91";  // AA^FF^C0^4F^4B; the thirty blanks cancel out
-  EXPECT_EQ(Text(control.FunShowLCD(u"OK")), "0 " + trace);
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunShowLCD, {u"OK"})), "0 " + trace);
   EXPECT_EQ(world.Elapsed(), 1000u);
   EXPECT_EQ(world.Waiting().size(), 2u);
 }
 
 TEST_F(ControlTest, ShowLCDTraceWritesSmallBytesWithALeadingZero) {
-  const std::u16string result = control.FunShowLCD(u"	");
+  const std::u16string result = control.Run(ReaderCommand::FunShowLCD, {u"	"});
   EXPECT_EQ(Text(result.substr(0, 17)), "0  AA FF C0 09 20");
 }
 
 TEST_F(ControlTest, ShowLCDWithExactlyThreeBytesFailsOnTheFourth) {
   world.ArriveAt(100, {0xBB, 0xFF, 0xC0});
-  EXPECT_EQ(Text(control.FunShowLCD(u"x")), "False");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunShowLCD, {u"x"})), "False");
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(Text(box.shown[0]), rt::kSubscriptOutOfRange.description);
   EXPECT_TRUE(world.Waiting().empty());  // the three bytes were read
@@ -178,7 +178,7 @@ TEST_F(ControlTest, ShowLCDWithExactlyThreeBytesFailsOnTheFourth) {
 
 TEST_F(ControlTest, ShowLCDOnClosedPortShowsThePortsError) {
   world.SetPortOpen(false);
-  EXPECT_EQ(Text(control.FunShowLCD(u"x")), "False");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunShowLCD, {u"x"})), "False");
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(Text(box.shown[0]), serial::kErrPortNotOpen.description);
 }
@@ -211,7 +211,7 @@ TEST_F(ControlTest, FindCardReplies) {
     w.OpenAsPolling();
     ReaderSession pc{{w, w, w, gbk, box, events}};
     for (const auto& [at, bytes] : c.arrivals) w.ArriveAt(at, bytes);
-    EXPECT_EQ(Text(pc.FunFindCard(u"82")), c.result);
+    EXPECT_EQ(Text(pc.Run(ReaderCommand::FunFindCard, {u"82"})), c.result);
     EXPECT_EQ(w.Sent().back(), (Bytes{0xAA, 0xFF, 0x70, 0x52, 0x77}));
     EXPECT_EQ(w.Elapsed(), c.takes);
   }

@@ -40,9 +40,9 @@ TEST_F(ControlTest, HostileTextsNeverCrashAnyMethod) {
       {"HexToDec", [&](const std::u16string& t) { HexToDec(t); }},
       {"funHexToStr", [&](const std::u16string& t) { funHexToStr(gbk, t); }},
       {"funGetCharHex", [&](const std::u16string& t) { funGetCharHex(gbk, t); }},
-      {"FunFindCard", [&](const std::u16string& t) { control.FunFindCard(t); }},
-      {"FunWriteNum", [&](const std::u16string& t) { control.FunWriteNum(t, t, t, t); }},
-      {"FunWriteNumTwo", [&](const std::u16string& t) { control.FunWriteNumTwo(t, u"5", t); }},
+      {"FunFindCard", [&](const std::u16string& t) { control.Run(ReaderCommand::FunFindCard, {t}); }},
+      {"FunWriteNum", [&](const std::u16string& t) { control.Run(ReaderCommand::FunWriteNum, {t, t, t, t}); }},
+      {"FunWriteNumTwo", [&](const std::u16string& t) { control.Run(ReaderCommand::FunWriteNumTwo, {t, u"5", t}); }},
   };
   for (const std::u16string& text : HostileTexts()) {
     SCOPED_TRACE(Text(text.substr(0, 20)));
@@ -55,15 +55,15 @@ TEST_F(ControlTest, HostileTextsNeverCrashAnyMethod) {
         ADD_FAILURE() << name << " threw something other than a run-time error";
       }
     }
-    EXPECT_NO_THROW(control.FunBeepLED(text, text, text, text));
-    EXPECT_NO_THROW(control.FunShowLCD(text));
-    EXPECT_NO_THROW(control.FunDownPass(text, text, text));
-    EXPECT_NO_THROW(control.FunRead(text, text, text));
-    EXPECT_NO_THROW(control.FunReadTwo(text, text));
-    EXPECT_NO_THROW(control.FunWrite(text, text, text, text));
-    EXPECT_NO_THROW(control.FunWriteTwo(u"4", u"0", text));
-    EXPECT_NO_THROW(control.FunWriteAdd(text, text, text, text, text));
-    EXPECT_NO_THROW(control.FunWriteAddTwo(text, u"0", u"5", u"0"));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunBeepLED, {text, text, text, text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunShowLCD, {text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunDownPass, {text, text, text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunRead, {text, text, text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunReadTwo, {text, text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunWrite, {text, text, text, text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunWriteTwo, {u"4", u"0", text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunWriteAdd, {text, text, text, text, text}));
+    EXPECT_NO_THROW(control.Run(ReaderCommand::FunWriteAddTwo, {text, u"0", u"5", u"0"}));
     EXPECT_NO_THROW(control.OpenPort1(text, text));
     EXPECT_NO_THROW(control.OpenPort2(text, u"9600"));
     world.SetPortOpen(false);
@@ -73,12 +73,12 @@ TEST_F(ControlTest, HostileTextsNeverCrashAnyMethod) {
 
 TEST_F(ControlTest, EveryCommandOnAClosedPort) {
   world.SetPortOpen(false);
-  EXPECT_THROW(control.FunFindCard(u"82"), rt::RuntimeError);
-  EXPECT_THROW(control.FunCloseCard(), rt::RuntimeError);
-  EXPECT_EQ(control.FunBeepLED(u"1", u"1", u"1", u"1"), u"0 ");
-  EXPECT_EQ(control.FunShowLCD(u"x"), u"False");
-  EXPECT_EQ(control.FunSavePass(), u"");
-  EXPECT_EQ(control.FunWriteNum(u"1", u"5", u"0", u""), u"0");
+  EXPECT_THROW(control.Run(ReaderCommand::FunFindCard, {u"82"}), rt::RuntimeError);
+  EXPECT_THROW(control.Run(ReaderCommand::FunCloseCard, {}), rt::RuntimeError);
+  EXPECT_EQ(control.Run(ReaderCommand::FunBeepLED, {u"1", u"1", u"1", u"1"}), u"0 ");
+  EXPECT_EQ(control.Run(ReaderCommand::FunShowLCD, {u"x"}), u"False");
+  EXPECT_EQ(control.Run(ReaderCommand::FunSavePass, {}), u"");
+  EXPECT_EQ(control.Run(ReaderCommand::FunWriteNum, {u"1", u"5", u"0", u""}), u"0");
   EXPECT_TRUE(control.closePort());
   EXPECT_EQ(box.shown.size(), 4u);
   EXPECT_TRUE(world.Sent().empty());

@@ -12,13 +12,13 @@ const char kNegativeAmount[] = "Invalid procedure call or argument: the amount m
 
 TEST_F(ControlTest, WriteNumWritesTheValueBlockThroughTheBlockWrite) {
   world.ArriveAt(10, {0xBB, 0xFF, 0xAF, 0x01});
-  EXPECT_EQ(Text(control.FunWriteNum(u"1000", u"5", u"0", u"FFFFFFFFFFFF")), "1 BBFFAF01");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteNum, {u"1000", u"5", u"0", u"FFFFFFFFFFFF"})), "1 BBFFAF01");
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x20, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                0xE8, 0x03, 0x00, 0x00, 0x17, 0xFC, 0xFF, 0xFF,
                                0xE8, 0x03, 0x00, 0x00, 0x05, 0xFA, 0x05, 0xFA, 0x9B}));
 
   // The stored-key form; no answer gives the block write's own "0".
-  EXPECT_EQ(Text(control.FunWriteNumTwo(u"0", u"4.5", u"0")), "0");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteNumTwo, {u"0", u"4.5", u"0"})), "0");
   const Bytes& sent = LastSent();
   ASSERT_EQ(sent.size(), 22u);
   EXPECT_EQ(Bytes(sent.begin() + 3, sent.end() - 1),
@@ -28,8 +28,8 @@ TEST_F(ControlTest, WriteNumWritesTheValueBlockThroughTheBlockWrite) {
 }
 
 TEST_F(ControlTest, WriteNumRefusedAmountGivesFalseAndSendsNothing) {
-  EXPECT_EQ(Text(control.FunWriteNum(u"2147483648", u"5", u"0", u"FFFFFFFFFFFF")), "False");
-  EXPECT_EQ(Text(control.FunWriteNumTwo(u"-1", u"5", u"0")), "False");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteNum, {u"2147483648", u"5", u"0", u"FFFFFFFFFFFF"})), "False");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteNumTwo, {u"-1", u"5", u"0"})), "False");
   EXPECT_TRUE(world.Sent().empty());
   ASSERT_EQ(box.shown.size(), 2u);
   EXPECT_EQ(Text(box.shown[0]), "Overflow");
@@ -37,23 +37,23 @@ TEST_F(ControlTest, WriteNumRefusedAmountGivesFalseAndSendsNothing) {
 }
 
 TEST_F(ControlTest, WriteNumBlockOutOfRangeFailsTheCallBeforeTheAmount) {
-  ExpectRaises(rt::kOverflow, [&] { control.FunWriteNum(u"300", u"-5", u"0", u"FFFFFFFFFFFF"); });
-  ExpectRaises(rt::kOverflow, [&] { control.FunWriteNumTwo(u"1000", u"256", u"0"); });
+  ExpectRaises(rt::kOverflow, [&] { control.Run(ReaderCommand::FunWriteNum, {u"300", u"-5", u"0", u"FFFFFFFFFFFF"}); });
+  ExpectRaises(rt::kOverflow, [&] { control.Run(ReaderCommand::FunWriteNumTwo, {u"1000", u"256", u"0"}); });
   EXPECT_TRUE(box.shown.empty());
   EXPECT_TRUE(world.Sent().empty());
   // The nested write keeps its own trap: a closed port is its box and its "0".
   world.SetPortOpen(false);
-  EXPECT_EQ(Text(control.FunWriteNumTwo(u"1000", u"5", u"0")), "0");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteNumTwo, {u"1000", u"5", u"0"})), "0");
   EXPECT_EQ(box.shown.size(), 1u);
 }
 
 TEST_F(ControlTest, ValueOperationFrames) {
-  control.FunWriteAddTwo(u"1000", u"0", u"5", u"0");
+  control.Run(ReaderCommand::FunWriteAddTwo, {u"1000", u"0", u"5", u"0"});
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x31, 0x00, 0x05, 0x00, 0x00, 0x00, 0x03, 0xE8, 0x8A}));
-  control.FunWriteAdd(u"250", u"1", u"5", u"0", u"FFFFFFFFFFFF");
+  control.Run(ReaderCommand::FunWriteAdd, {u"250", u"1", u"5", u"0", u"FFFFFFFFFFFF"});
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x30, 0x01, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                0x00, 0x00, 0x00, 0xFA, 0x9B}));
-  control.FunWriteAddTwo(u"2.5", u"0", u"5", u"0");  // half to even
+  control.Run(ReaderCommand::FunWriteAddTwo, {u"2.5", u"0", u"5", u"0"});  // half to even
   EXPECT_EQ(LastSent(), (Bytes{0xAA, 0xFF, 0x31, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x02, 0x63}));
 }
 
@@ -87,8 +87,8 @@ TEST_F(ControlTest, ValueOperationResults) {
       }
       std::string expected = two ? c.addTwo : c.add;
       if (auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, two ? "31" : "30");
-      const std::u16string result = two ? session.FunWriteAddTwo(u"250", u"1", u"5", u"0")
-                                        : session.FunWriteAdd(u"250", u"1", u"5", u"0", u"FFFFFFFFFFFF");
+      const std::u16string result = two ? session.Run(ReaderCommand::FunWriteAddTwo, {u"250", u"1", u"5", u"0"})
+                                        : session.Run(ReaderCommand::FunWriteAdd, {u"250", u"1", u"5", u"0", u"FFFFFFFFFFFF"});
       EXPECT_EQ(Text(result), expected);
       EXPECT_EQ(w.Elapsed(), c.takes);
     }
@@ -99,19 +99,19 @@ TEST_F(ControlTest, ValueOperationResults) {
 TEST_F(ControlTest, ValueOperationFailures) {
   const std::u16string key = u"FFFFFFFFFFFF";
   // A refused amount: "0" from both, nothing sent.
-  EXPECT_EQ(Text(control.FunWriteAdd(u"2147483648", u"1", u"5", u"0", key)), "0");
-  EXPECT_EQ(Text(control.FunWriteAddTwo(u"-250", u"1", u"5", u"0")), "0");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteAdd, {u"2147483648", u"1", u"5", u"0", key})), "0");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteAddTwo, {u"-250", u"1", u"5", u"0"})), "0");
   EXPECT_TRUE(world.Sent().empty());
   ASSERT_EQ(box.shown.size(), 2u);
   EXPECT_EQ(Text(box.shown[1]), kNegativeAmount);
 
   // Anything else is trapped: "0" and empty text.
   box.shown.clear();
-  EXPECT_EQ(Text(control.FunWriteAdd(u"250", u"1", u"300", u"0", key)), "0");
-  EXPECT_EQ(Text(control.FunWriteAddTwo(u"250", u"256", u"5", u"0")), "");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteAdd, {u"250", u"1", u"300", u"0", key})), "0");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteAddTwo, {u"250", u"256", u"5", u"0"})), "");
   world.SetPortOpen(false);
-  EXPECT_EQ(Text(control.FunWriteAdd(u"250", u"1", u"5", u"0", key)), "0");
-  EXPECT_EQ(Text(control.FunWriteAddTwo(u"250", u"1", u"5", u"0")), "");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteAdd, {u"250", u"1", u"5", u"0", key})), "0");
+  EXPECT_EQ(Text(control.Run(ReaderCommand::FunWriteAddTwo, {u"250", u"1", u"5", u"0"})), "");
   ASSERT_EQ(box.shown.size(), 4u);
   EXPECT_EQ(Text(box.shown[0]), "Overflow");
   EXPECT_EQ(Text(box.shown[3]), "Operation valid only when the port is open");

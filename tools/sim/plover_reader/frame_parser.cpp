@@ -7,27 +7,10 @@
 namespace ploversim {
 namespace {
 
-struct CommandLength {
-  uint8_t command;
-  size_t dataLength;
-};
-
-// Frame lengths minus header, command and check byte.
-constexpr CommandLength kCommands[] = {
-    {0x10, 8},  {0x11, 2},  {0x20, 24}, {0x21, 18}, {0x30, 13}, {0x31, 7},
-    {0x40, 0},  {0x50, 8},  {0x60, 0},  {0x70, 1},  {0xB0, 4},  {0xC0, 32},
-};
-
 constexpr uint8_t kHead0 = 0xAA;
 constexpr uint8_t kHead1 = 0xFF;
 
 }  // namespace
-
-std::optional<size_t> DataLength(uint8_t command) {
-  for (const CommandLength& c : kCommands)
-    if (c.command == command) return c.dataLength;
-  return std::nullopt;
-}
 
 std::vector<WireItem> FrameParser::Feed(const Bytes& bytes) {
   held_.insert(held_.end(), bytes.begin(), bytes.end());

@@ -11,7 +11,8 @@ namespace ploversim {
 
 using Bytes = std::vector<uint8_t>;
 
-// Number of data bytes of each command the reader knows; nullopt for others.
+// Number of data bytes of each command the reader knows; nullopt for others. The
+// lengths are rows of the virtual reader's command table (virtual_reader.cpp).
 std::optional<size_t> DataLength(uint8_t command);
 
 struct WireItem {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame_parser.h"
 #include "text/check_byte.h"
 
 namespace ploversim {
@@ -36,13 +37,20 @@ Key KeyAt(const Bytes& d, size_t offset) {
 //   50 sector, key type, key[6]           60, 40 nothing    70 search mode
 //   B0 count, time, delay, LED time       C0 32 display bytes
 const VirtualReader::Handler VirtualReader::kHandlers[] = {
-    {0x10, &VirtualReader::ReadWithKey},  {0x11, &VirtualReader::ReadStoredKey},
-    {0x20, &VirtualReader::WriteWithKey}, {0x21, &VirtualReader::WriteStoredKey},
-    {0x30, &VirtualReader::ValueWithKey}, {0x31, &VirtualReader::ValueStoredKey},
-    {0x40, &VirtualReader::CloseCard},    {0x50, &VirtualReader::LoadKey},
-    {0x60, &VirtualReader::SaveKeys},     {0x70, &VirtualReader::FindCard},
-    {0xB0, &VirtualReader::Beep},         {0xC0, &VirtualReader::ShowLcd},
+    {0x10, 8, &VirtualReader::ReadWithKey},   {0x11, 2, &VirtualReader::ReadStoredKey},
+    {0x20, 24, &VirtualReader::WriteWithKey}, {0x21, 18, &VirtualReader::WriteStoredKey},
+    {0x30, 13, &VirtualReader::ValueWithKey}, {0x31, 7, &VirtualReader::ValueStoredKey},
+    {0x40, 0, &VirtualReader::CloseCard},     {0x50, 8, &VirtualReader::LoadKey},
+    {0x60, 0, &VirtualReader::SaveKeys},      {0x70, 1, &VirtualReader::FindCard},
+    {0xB0, 4, &VirtualReader::Beep},          {0xC0, 32, &VirtualReader::ShowLcd},
 };
+
+// The frame parser's lengths are the handlers' (frame_parser.h).
+std::optional<size_t> DataLength(uint8_t command) {
+  for (const VirtualReader::Handler& h : VirtualReader::kHandlers)
+    if (h.command == command) return h.dataLength;
+  return std::nullopt;
+}
 
 VirtualReader::VirtualReader() {
   for (auto& keys : working_) keys = {kFactoryKey, kFactoryKey};

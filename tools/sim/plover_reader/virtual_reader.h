@@ -67,8 +67,12 @@ class VirtualReader {
 
  private:
   using KeyStore = std::array<std::array<Key, 2>, kSectors>;
+  friend std::optional<size_t> DataLength(uint8_t command);
+  // One command the reader knows: its byte, how many data bytes its frame carries
+  // (between the command byte and the check byte), and its answer.
   struct Handler {
     uint8_t command;
+    size_t dataLength;
     Bytes (VirtualReader::*handle)(const Bytes& data);
   };
   static const Handler kHandlers[];
