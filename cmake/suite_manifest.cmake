@@ -13,7 +13,7 @@ include_guard(GLOBAL)
 
 set(SUITE_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/../controls.tsv)
 get_filename_component(SUITE_MANIFEST ${SUITE_MANIFEST} ABSOLUTE)
-set(SUITE_MANIFEST_COLUMNS name folder progid clsid libid tlbversion simulator platforms standins)
+set(SUITE_MANIFEST_COLUMNS name folder progid clsid libid tlbversion simulator platforms standins quickcall waits)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SUITE_MANIFEST})
 
 function(_suite_manifest_read)

@@ -12,7 +12,7 @@ import collections
 import os
 import sys
 
-COLUMNS = 'name folder progid clsid libid tlbversion simulator platforms standins'
+COLUMNS = 'name folder progid clsid libid tlbversion simulator platforms standins quickcall waits'
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'controls.tsv')
 
 
