@@ -1,30 +1,70 @@
-"""The controls table (controls.tsv), read once for every packaging step.
+"""The suite's list of controls (controls.tsv at the root of the tree), as the packaging
+steps and the scripts read it.
 
-python3 controls.py <column>...   prints those columns of every row, TAB-separated."""
+python3 controls.py [--platform win32|win64] <column>...
+    prints those columns of every row (of the rows built for that Windows preset),
+    TAB-separated. Besides the file's columns there are
+      dll           the DLL's file name: <name>.ocx
+      build_folder  where the build makes it, under build/win32 and build/win64:
+                    <folder>/win (its stand-ins are made there too)"""
 
 import collections
 import os
 import sys
 
-Control = collections.namedtuple('Control', 'name dll folder progid standins')
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'controls.tsv')
+COLUMNS = 'name folder progid clsid libid tlbversion simulator platforms standins quickcall waits'
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'controls.tsv')
+
+
+class Control(collections.namedtuple('Control', COLUMNS)):
+    __slots__ = ()
+
+    @property
+    def dll(self):
+        return self.name + '.ocx'
+
+    @property
+    def build_folder(self):
+        return self.folder + '/win'
+
+    def built_for(self, platform):
+        return platform in self.platforms.split(',')
 
 
 def table():
-    rows = []
+    """Every row, checked as the build and the tests check it."""
+    rows, names, header = [], set(), None
     with open(TABLE, encoding='utf-8') as f:
-        lines = [line.rstrip('\n') for line in f if line.strip() and not line.startswith('#')]
-    header = lines[0].split('\t')
-    if header != list(Control._fields):
-        sys.exit('controls.tsv: the header must be %s' % '\t'.join(Control._fields))
-    for line in lines[1:]:
-        cells = line.split('\t')
-        if len(cells) != len(header):
-            sys.exit('controls.tsv: %r has %d columns, not %d' % (line, len(cells), len(header)))
-        rows.append(Control(*cells))
+        for number, line in enumerate(f, 1):
+            line = line.rstrip('\n')
+            if not line or line.startswith('#'):
+                continue
+            where = 'controls.tsv line %d: ' % number
+            cells = line.split('\t')
+            if header is None:
+                header = cells
+                if header != list(Control._fields):
+                    sys.exit(where + 'the header must be %s' % '\t'.join(Control._fields))
+                continue
+            if len(cells) != len(header):
+                sys.exit(where + '%d cells, not %d' % (len(cells), len(header)))
+            for column, cell in zip(header, cells):
+                if not cell:
+                    sys.exit(where + 'the %s cell is empty' % column)
+            if cells[0] in names:
+                sys.exit(where + '%s is listed twice' % cells[0])
+            names.add(cells[0])
+            rows.append(Control(*cells))
+    if header is None:
+        sys.exit('controls.tsv: no header line')
     return rows
 
 
 if __name__ == '__main__':
+    args = sys.argv[1:]
+    platform = None
+    if args[:1] == ['--platform']:
+        platform, args = args[1], args[2:]
     for c in table():
-        print('\t'.join(getattr(c, col) for col in sys.argv[1:]))
+        if platform is None or c.built_for(platform):
+            print('\t'.join(getattr(c, col) for col in args))

@@ -55,7 +55,8 @@ def wxs(arch, version, harvest, dll_folder):
     program_files = 'ProgramFiles64Folder' if arch == 'x64' else 'ProgramFilesFolder'
     by_dll = {h['dll'].lower(): h['rows'] for h in harvest}
     components, refs = [], []
-    for c in controls.table():
+    platform = {'x86': 'win32', 'x64': 'win64'}[arch]
+    for c in (c for c in controls.table() if c.built_for(platform)):
         rows = by_dll.get(c.dll.lower())
         if rows is None:
             sys.exit('make_wxs: no harvested registration for %s' % c.dll)

@@ -15,14 +15,17 @@ trap 'tools/wine/testbed.sh down >/dev/null 2>&1' EXIT
 . tools/wine/env.sh
 
 . scripts/demo/common.sh
-status=0
-for section in scripts/demo/pages.sh scripts/demo/wren.sh scripts/demo/harkline.sh scripts/demo/plover.sh scripts/demo/cardlet.sh; do
-  . "$section"
+. scripts/demo/pages.sh
+# Each control of controls.tsv brings its part: <folder>/demo.sh defines demo_<folder>.
+mapfile -t folders < <(python3 packaging/controls.py folder)
+for folder in "${folders[@]}"; do
+  # shellcheck source=/dev/null
+  . "$folder/demo.sh"
 done
+status=0
 # The main show: the example pages, as a page developer writes them, against the simulators.
 demo_pages || status=1
-demo_wren || status=1
-demo_harkline || status=1
-demo_plover || status=1
-demo_cardlet || status=1
+for folder in "${folders[@]}"; do
+  "demo_$folder" || status=1
+done
 exit $status

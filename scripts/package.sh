@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what administrators and page developers receive, into dist/ (or --out):
-#   dist/x86/, dist/x64/          the controls of packaging/controls.tsv
+#   dist/x86/, dist/x64/          the controls of controls.tsv (by their platforms)
 #   dist/<arch>/standins/         libraries that only stand in for a workstation's own
 #   dist/<arch>/cab/<Name>.cab    the control and its INF, for an <object codebase=...>
 #   dist/DeviceControls-<version>-<arch>.msi   per-machine installer of all controls
@@ -73,9 +73,10 @@ log "making a clean Wine prefix for the harvest"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 
-mapfile -t rows < <(python3 packaging/controls.py name dll folder progid standins)
 declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
 for arch in x86 x64; do
+  mapfile -t rows < <(python3 packaging/controls.py --platform "${build_dir[$arch]#build/}" \
+    name dll build_folder progid standins)
   dir=$out/$arch
   mkdir -p "$dir/cab"
   dlls=() beside=()
@@ -85,11 +86,11 @@ for arch in x86 x64; do
     [[ -f $src ]] || { echo "package: $src is missing (build first)" >&2; exit 1; }
     cp "$src" "$dir/$dll"
     dlls+=("$dir/$dll")
+    # The stand-ins are made in the control's own build folder.
     if [[ $standins != - ]]; then
-      IFS=: read -r sfolder sfiles <<<"$standins"
       mkdir -p "$dir/standins"
-      for f in ${sfiles//,/ }; do
-        cp "${build_dir[$arch]}/$sfolder/$f" "$dir/standins/$f"
+      for f in ${standins//,/ }; do
+        cp "${build_dir[$arch]}/$folder/$f" "$dir/standins/$f"
         beside+=(--beside "$dir/standins/$f")
       done
     fi

@@ -6,9 +6,12 @@
 demo_pages() {
   local arch=win32
   echo "== Example pages in the host's page mode ($arch)"
-  PAGES_KEEP=1 examples/tests/run_pages.sh "$arch" wren harkline plover-polling plover-event cardlet || return 1
+  # The controls' cases (the host's own are its tests, not part of the show).
+  # shellcheck source=examples/tests/page_cases.sh
+  . examples/tests/page_cases.sh
+  PAGES_KEEP=1 examples/tests/run_pages.sh "$arch" "${page_cases[@]}" || return 1
   local name
-  for name in wren harkline plover-polling plover-event cardlet; do
+  for name in "${page_cases[@]}"; do
     case $name in
       *-*) echo "-- examples/${name%%-*}.html, ${name#*-} mode" ;;
       *) echo "-- examples/$name.html" ;;

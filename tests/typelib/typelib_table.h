@@ -3,7 +3,9 @@
 // flags, the views of its dual interfaces, the interfaces its class implements, and
 // every member a script can call or handle, with DISPID, name, result and parameters.
 // Each control's table keeps its own literals: it is written apart from the IDL, so
-// that a wrong number there shows.
+// that a wrong number there shows. It lives in the control's folder
+// (<folder>/tests/typelib_table.cpp, built into the suite for every row of controls.tsv)
+// and registers itself under the control's name.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,9 +85,13 @@ struct ControlTable {
   std::vector<uint32_t> absent;
 };
 
-const ControlTable& WrenTable();
-const ControlTable& HarklineTable();
-const ControlTable& PloverTable();
-const ControlTable& CardletTable();
+// Registers a control's table, as a namespace-scope object of its file:
+//   const TableRegistration kRegistration(WrenTable());
+struct TableRegistration {
+  explicit TableRegistration(const ControlTable& table);
+};
+
+// The table registered under a control's name, or nullptr.
+const ControlTable* FindTable(const std::string& control);
 
 }  // namespace typelib_it

@@ -1,5 +1,5 @@
-// Each control's embedded type library under Wine, in both architectures, against the
-// control's table: the library, every type info's GUID, kind, flags and version, the
+// Each control's embedded type library under Wine, in every architecture controls.tsv
+// builds it for, against the control's table: the library, every type info's GUID, kind, flags and version, the
 // flags of each dual interface's vtable view, the interfaces of the class, and every
 // member's DISPID, name, result, parameter names, types and directions. A live
 // instance then names each member of its default interface by the table's DISPID, and
@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "testbed/paths.h"
 #include "testbed/process.h"
+#include "testbed/suite_manifest.h"
 #include "testbed/test_bed.h"
 #include "typelib_table.h"
 
@@ -86,15 +86,34 @@ std::string Difference(const std::vector<std::string>& expected, const std::vect
   return text;
 }
 
-std::vector<const ControlTable*> Tables() { return {&WrenTable(), &HarklineTable(), &PloverTable(), &CardletTable()}; }
+struct Param {
+  const testbed::ControlRow* row;
+  Arch arch;
+};
 
-class TypeLibrary : public ::testing::TestWithParam<std::tuple<const ControlTable*, Arch>> {
+// Every control of controls.tsv in every arch it is built for.
+std::vector<Param> AllParams() {
+  std::vector<Param> out;
+  for (const testbed::ControlRow& row : testbed::SuiteControls()) {
+    for (Arch arch : testbed::kArchs) {
+      const std::string preset = testbed::ArchName(arch);
+      if (std::find(row.platforms.begin(), row.platforms.end(), preset) != row.platforms.end())
+        out.push_back({&row, arch});
+    }
+  }
+  return out;
+}
+
+class TypeLibrary : public ::testing::TestWithParam<Param> {
  protected:
-  const ControlTable& table() const { return *std::get<0>(GetParam()); }
-  Arch arch() const { return std::get<1>(GetParam()); }
+  const ControlTable& table() const { return *FindTable(GetParam().row->name); }
+  Arch arch() const { return GetParam().arch; }
 };
 
 TEST_P(TypeLibrary, MatchesTheTableAndFindsNoMemberOutsideIt) {
+  ASSERT_NE(FindTable(GetParam().row->name), nullptr)
+      << "no type-library table for " << GetParam().row->name << " (" << GetParam().row->folder
+      << "/tests/typelib_table.cpp)";
   const testbed::TestBed& bed = testbed::TestBed::Get();
   const auto probe = bed.Artefact(arch(), "tests/typelib/typelib_probe.exe");
   const auto dll = bed.Artefact(arch(), table().dll);
@@ -115,13 +134,13 @@ TEST_P(TypeLibrary, MatchesTheTableAndFindsNoMemberOutsideIt) {
   EXPECT_EQ(actual, expected) << Difference(expected, actual) << r.Describe(launch);
 }
 
-std::string Name(const ::testing::TestParamInfo<std::tuple<const ControlTable*, Arch>>& info) {
-  return std::string(std::get<0>(info.param)->control) + "_" + testbed::ArchName(std::get<1>(info.param));
+std::string Name(const ::testing::TestParamInfo<Param>& info) {
+  return info.param.row->name + "_" + testbed::ArchName(info.param.arch);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, TypeLibrary,
-                         ::testing::Combine(::testing::ValuesIn(Tables()), ::testing::ValuesIn(testbed::kArchs)),
-                         Name);
+void PrintTo(const Param& p, std::ostream* os) { *os << p.row->name << "/" << testbed::ArchName(p.arch); }
+
+INSTANTIATE_TEST_SUITE_P(Controls, TypeLibrary, ::testing::ValuesIn(AllParams()), Name);
 
 }  // namespace
 }  // namespace typelib_it

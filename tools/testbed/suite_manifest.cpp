@@ -10,8 +10,8 @@
 namespace testbed {
 namespace {
 
-const char* const kColumns[] = {"name",       "folder",    "progid",    "clsid",   "libid",
-                                "tlbversion", "simulator", "platforms", "standins"};
+const char* const kColumns[] = {"name",      "folder",    "progid",   "clsid",     "libid", "tlbversion",
+                                "simulator", "platforms", "standins", "quickcall", "waits"};
 constexpr size_t kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -45,7 +45,7 @@ std::vector<ControlRow> ParseManifest(const std::string& text) {
       if (cells != std::vector<std::string>(kColumns, kColumns + kColumnCount)) {
         throw std::runtime_error(where + "the header must name the columns name, folder, "
                                          "progid, clsid, libid, tlbversion, simulator, "
-                                         "platforms, standins");
+                                         "platforms, standins, quickcall, waits");
       }
       header_seen = true;
       continue;
@@ -58,8 +58,11 @@ std::vector<ControlRow> ParseManifest(const std::string& text) {
       if (cells[i].empty()) throw std::runtime_error(where + "the " + kColumns[i] + " cell is empty");
     }
     if (!names.insert(cells[0]).second) throw std::runtime_error(where + cells[0] + " is listed twice");
+    // The quick call's member, then its arguments (none when there is no space).
+    const size_t space = cells[9].find(' ');
     rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], Optional(cells[6]),
-                    List(cells[7]), List(cells[8])});
+                    List(cells[7]), List(cells[8]), cells[9].substr(0, space),
+                    space == std::string::npos ? std::string() : cells[9].substr(space + 1), List(cells[10])});
   }
   if (!header_seen) throw std::runtime_error("controls.tsv: no header line");
   return rows;

@@ -19,6 +19,11 @@ struct ControlRow {
   std::string simulator;  // "wren-sim", or empty when no simulator plays the device
   std::vector<std::string> platforms;  // "win32", "win64"
   std::vector<std::string> standins;   // DLLs of <folder>/win that stand in for others
+  // A call that runs code of the control and returns at once: "HexToDec" with the
+  // arguments "\"FF\"" in the container host's notation (empty when it takes none).
+  std::string quick_member;
+  std::string quick_arguments;
+  std::vector<std::string> waits;  // members whose argument is a time to wait
 
   std::string Dll() const { return name + ".ocx"; }
   // The DLL relative to an arch's build tree: "wren/win/Wren.ocx".

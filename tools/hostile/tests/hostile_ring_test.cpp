@@ -8,6 +8,7 @@
 // HOSTILE_SOAK=<factor> multiplies the lifecycle and reload counts for a longer soak.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "testbed/control_registration.h"
 #include "testbed/host_script.h"
+#include "testbed/suite_manifest.h"
 #include "testbed/test_bed.h"
 
 namespace hostile_it {
@@ -24,27 +26,11 @@ namespace {
 
 using testbed::Arch;
 
-// One row per control. `waits` names members whose argument is a time to wait.
-struct ControlRow {
-  const char* name;
-  const char* progid;
-  const char* artefact;  // below the arch's build tree
-  const char* dll;
-  std::vector<std::string> waits;
-  // A call that runs code of the control and returns at once (for the exit check).
-  const char* member;
-  const char* arguments;
-};
+// The controls are the rows of controls.tsv: its quickcall and waits columns give the
+// call of the exit check and the members whose argument is a time to wait.
+using testbed::ControlRow;
 
-const std::vector<ControlRow>& Controls() {
-  static const std::vector<ControlRow> rows{
-      {"Harkline", "HARKLINE.HarklineCtrl.1", "harkline/win/Harkline.ocx", "Harkline.ocx", {}, "ListenTele", "1"},
-      {"Plover", "PloverOCX.Plover", "plover/win/Plover.ocx", "Plover.ocx", {"DelayTime"}, "HexToDec", "\"FF\""},
-      {"Wren", "PWren.Wren", "wren/win/Wren.ocx", "Wren.ocx", {}, "OpenPort", "3"},
-      {"Cardlet", "CARDLET.CardletCtrl.1", "cardlet/win/Cardlet.ocx", "Cardlet.ocx", {}, "ReadCardID", ""},
-  };
-  return rows;
-}
+const std::vector<ControlRow>& Controls() { return testbed::SuiteControls(); }
 
 size_t Soak() {
   const char* factor = std::getenv("HOSTILE_SOAK");
@@ -62,13 +48,18 @@ void PrintTo(const Param& p, std::ostream* os) {
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
-  return std::string(Controls()[info.param.row].name) + "_" + testbed::ArchName(info.param.arch);
+  return Controls()[info.param.row].name + "_" + testbed::ArchName(info.param.arch);
 }
 
+// Every control in every arch it is built for.
 std::vector<Param> AllParams() {
   std::vector<Param> out;
   for (size_t i = 0; i < Controls().size(); ++i) {
-    for (Arch arch : testbed::kArchs) out.push_back({i, arch});
+    const std::vector<std::string>& platforms = Controls()[i].platforms;
+    for (Arch arch : testbed::kArchs) {
+      if (std::find(platforms.begin(), platforms.end(), testbed::ArchName(arch)) != platforms.end())
+        out.push_back({i, arch});
+    }
   }
   return out;
 }
@@ -99,9 +90,9 @@ class HostileRing : public ::testing::TestWithParam<Param> {
 
   void SetUp() override {
     const auto& bed = testbed::TestBed::Get();
-    const std::string missing = bed.WhatIsMissing({Exe(), bed.Artefact(arch(), row().artefact)});
+    const std::string missing = bed.WhatIsMissing({Exe(), bed.Artefact(arch(), row().DllInBuild())});
     ASSERT_TRUE(missing.empty()) << missing;
-    const std::string error = testbed::EnsureRegistered(arch(), row().artefact);
+    const std::string error = testbed::EnsureRegistered(arch(), row().DllInBuild());
     ASSERT_TRUE(error.empty()) << error;
   }
 
@@ -145,7 +136,7 @@ class HostileRing : public ::testing::TestWithParam<Param> {
   void Report(const std::string& text, const Outcome& o) {
     const bool crashed = o.process.exit_code != 0 || !o.process.fatal_exceptions.empty();
     char line[1024];
-    std::snprintf(line, sizeof line, "ring %s %s %s crashes=%d hangs=%d\n", row().name, testbed::ArchName(arch()),
+    std::snprintf(line, sizeof line, "ring %s %s %s crashes=%d hangs=%d\n", row().name.c_str(), testbed::ArchName(arch()),
                   text.c_str(), crashed ? 1 : 0, o.process.timed_out ? 1 : 0);
     std::fputs(line, stdout);
     if (std::FILE* f = std::fopen("ring-figures.txt", "a")) {
@@ -223,7 +214,7 @@ TEST_P(HostileRing, ACreationCycleLeavesNothingBehind) {
 
 TEST_P(HostileRing, TheLibraryUnloadsAndLoadsAgain) {
   const size_t times = 100 * Soak();
-  const Outcome o = Run("reload", {std::to_string(times), "--dll", row().dll});
+  const Outcome o = Run("reload", {std::to_string(times), "--dll", row().Dll()});
   const auto s = Summary(o, "reload");
   EXPECT_EQ(Number(s, "canunload"), long(times)) << o.log.Text();
   EXPECT_EQ(Number(s, "unloaded"), long(times)) << o.log.Text();
@@ -235,10 +226,10 @@ TEST_P(HostileRing, TheLibraryUnloadsAndLoadsAgain) {
 TEST_P(HostileRing, TheProcessEndsCleanlyAfterAMethodCall) {
   testbed::TempDir dir("hostile-exit");
   const testbed::HostRun run =
-      testbed::RunHost(arch(), {std::string("create ") + row().progid,
-                                std::string("call ") + row().member + " " + row().arguments, "release"}, dir);
+      testbed::RunHost(arch(), {"create " + row().progid,
+                                "call " + row().quick_member + " " + row().quick_arguments, "release"}, dir);
   EXPECT_TRUE(run.log.Done()) << run.Describe();
-  EXPECT_EQ(run.log.Count("result", row().member), 1u) << run.Describe();
+  EXPECT_EQ(run.log.Count("result", row().quick_member), 1u) << run.Describe();
   EXPECT_TRUE(run.process.fatal_exceptions.empty()) << run.Describe();
 }
 
@@ -247,8 +238,8 @@ TEST_P(HostileRing, TheProcessEndsCleanlyAfterAMethodCall) {
 TEST(HostileContainer, EventsReachASinkOnTheEnumeratedPoint) {
   for (Arch arch : testbed::kArchs) {
     SCOPED_TRACE(testbed::ArchName(arch));
-    const ControlRow& row = Controls().front();  // Harkline: an empty address fires at once
-    const std::string error = testbed::EnsureRegistered(arch, row.artefact);
+    const ControlRow& row = testbed::SuiteControl("Harkline");  // an empty address fires at once
+    const std::string error = testbed::EnsureRegistered(arch, row.DllInBuild());
     ASSERT_TRUE(error.empty()) << error;
     testbed::TempDir dir("hostile-enum");
     const testbed::HostRun run = testbed::RunHost(
@@ -266,10 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Controls, HostileRing, ::testing::ValuesIn(AllParams())
 // The probe must see a leak to be trusted: a run that leaks one of each kind per cycle
 // on purpose shows that much growth.
 TEST(HostileProbe, SeesAPlantedLeak) {
-  const ControlRow& row = Controls().back();
+  const ControlRow& row = testbed::SuiteControl("Cardlet");
   const Arch arch = Arch::kWin32;
   const auto& bed = testbed::TestBed::Get();
-  const std::string error = testbed::EnsureRegistered(arch, row.artefact);
+  const std::string error = testbed::EnsureRegistered(arch, row.DllInBuild());
   ASSERT_TRUE(error.empty()) << error;
   const long cycles = 50;
   const auto launch = bed.Wine({(bed.ArchDir(arch) / "tools/hostile/hostile.exe").string(), "lifecycle", row.progid,

@@ -7,12 +7,13 @@
 namespace testbed {
 namespace {
 
-const char kHeader[] = "name\tfolder\tprogid\tclsid\tlibid\ttlbversion\tsimulator\tplatforms\tstandins\n";
+const char kHeader[] =
+    "name\tfolder\tprogid\tclsid\tlibid\ttlbversion\tsimulator\tplatforms\tstandins\tquickcall\twaits\n";
 
 TEST(SuiteManifest, ARowBecomesItsFieldsWithDashAsNothing) {
   auto rows = ParseManifest(std::string("# comment\n\n") + kHeader +
-                            "Wren\twren\tPWren.Wren\tC\tL\t8.0\twren-sim\twin32,win64\t-\r\n"
-                            "Cardlet\tcardlet\tC.C.1\tC2\tL2\t1.0\t-\twin32\tA.dll,B.dll\n");
+                            "Wren\twren\tPWren.Wren\tC\tL\t8.0\twren-sim\twin32,win64\t-\tOpenPort 3\t-\r\n"
+                            "Cardlet\tcardlet\tC.C.1\tC2\tL2\t1.0\t-\twin32\tA.dll,B.dll\tRead\tWait,Sleep\n");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].name, "Wren");
   EXPECT_EQ(rows[0].DllInBuild(), "wren/win/Wren.ocx");
@@ -22,6 +23,13 @@ TEST(SuiteManifest, ARowBecomesItsFieldsWithDashAsNothing) {
   EXPECT_TRUE(rows[0].standins.empty());
   EXPECT_EQ(rows[1].simulator, "");
   EXPECT_EQ(rows[1].standins, (std::vector<std::string>{"A.dll", "B.dll"}));
+  // The quick call splits at its first space; a member alone has no arguments.
+  EXPECT_EQ(rows[0].quick_member, "OpenPort");
+  EXPECT_EQ(rows[0].quick_arguments, "3");
+  EXPECT_TRUE(rows[0].waits.empty());
+  EXPECT_EQ(rows[1].quick_member, "Read");
+  EXPECT_EQ(rows[1].quick_arguments, "");
+  EXPECT_EQ(rows[1].waits, (std::vector<std::string>{"Wait", "Sleep"}));
 }
 
 TEST(SuiteManifest, AFaultyTableIsRefusedWithItsLine) {
@@ -31,10 +39,10 @@ TEST(SuiteManifest, AFaultyTableIsRefusedWithItsLine) {
   };
   for (const char* text : faulty) EXPECT_THROW(ParseManifest(text), std::runtime_error) << text;
   const std::string rows[] = {
-      "Wren\twren\tP\tC\tL\t8.0\t-\twin32\n",                        // a cell short
-      "Wren\twren\tP\tC\tL\t8.0\t-\twin32\t-\textra\n",              // a cell too many
-      "Wren\t\tP\tC\tL\t8.0\t-\twin32\t-\n",                         // an empty cell
-      "Wren\twren\tP\tC\tL\t8.0\t-\twin32\t-\nWren\twren\tP\tC\tL\t8.0\t-\twin32\t-\n",
+      "Wren\twren\tP\tC\tL\t8.0\t-\twin32\t-\tM\n",                // a cell short
+      "Wren\twren\tP\tC\tL\t8.0\t-\twin32\t-\tM\t-\textra\n",      // a cell too many
+      "Wren\t\tP\tC\tL\t8.0\t-\twin32\t-\tM\t-\n",                 // an empty cell
+      "Wren\twren\tP\tC\tL\t8.0\t-\twin32\t-\tM\t-\nWren\twren\tP\tC\tL\t8.0\t-\twin32\t-\tM\t-\n",
   };
   for (const std::string& row : rows) {
     try {

@@ -37,4 +37,6 @@ const ControlTable& HarklineTable() {
   return table;
 }
 
+const TableRegistration kRegistration(HarklineTable());
+
 }  // namespace typelib_it

@@ -36,4 +36,6 @@ const ControlTable& WrenTable() {
   return table;
 }
 
+const TableRegistration kRegistration(WrenTable());
+
 }  // namespace typelib_it

@@ -30,4 +30,6 @@ const ControlTable& CardletTable() {
   return table;
 }
 
+const TableRegistration kRegistration(CardletTable());
+
 }  // namespace typelib_it

@@ -61,4 +61,6 @@ const ControlTable& PloverTable() {
   return table;
 }
 
+const TableRegistration kRegistration(PloverTable());
+
 }  // namespace typelib_it
