@@ -88,13 +88,13 @@ static_assert(std::size(kTemplates) == static_cast<std::size_t>(DiagnosticLine::
               "every DiagnosticLine needs a template");
 
 // Length of the longest prefix of `bytes` that fits `limit` and ends on a character
-// boundary of `code_page`.
-std::size_t CutLength(const std::string& bytes, std::size_t limit, const text::CodePage& code_page) {
+// boundary of `codePage`.
+std::size_t CutLength(const std::string& bytes, std::size_t limit, const text::CodePage& codePage) {
   if (bytes.size() <= limit) return bytes.size();
   std::size_t kept = 0;
   while (kept < limit) {
     const auto lead = static_cast<unsigned char>(bytes[kept]);
-    const std::size_t width = code_page.IsLeadByte(lead) ? 2 : 1;
+    const std::size_t width = codePage.IsLeadByte(lead) ? 2 : 1;
     if (kept + width > limit) break;
     kept += width;
   }
@@ -108,7 +108,7 @@ std::string_view DiagnosticTemplate(DiagnosticLine line) {
 }
 
 std::string FormatDiagnostic(std::string_view templ, std::initializer_list<DiagnosticArg> args,
-                             const text::CodePage& code_page) {
+                             const text::CodePage& codePage) {
   std::string out;
   auto next = args.begin();
   for (std::size_t i = 0; i < templ.size(); ++i) {
@@ -119,17 +119,17 @@ std::string FormatDiagnostic(std::string_view templ, std::initializer_list<Diagn
       continue;
     }
     const DiagnosticArg& arg = *next++;
-    if (kind == 's' && arg.is_text) {
+    if (kind == 's' && arg.isText) {
       // Only what can still be kept is copied: a host name may be 100 000 characters.
       const std::size_t room = kMaxDiagnosticBytes + 1 - std::min(out.size(), kMaxDiagnosticBytes + 1);
       out.append(arg.text.data(), std::min(arg.text.size(), room));
-    } else if (kind == 'd' && !arg.is_text) {
+    } else if (kind == 'd' && !arg.isText) {
       out += std::to_string(arg.number);
     }
     ++i;  // skip the conversion letter
     if (out.size() > kMaxDiagnosticBytes) break;  // the rest would be cut anyway
   }
-  out.resize(CutLength(out, kMaxDiagnosticBytes, code_page));
+  out.resize(CutLength(out, kMaxDiagnosticBytes, codePage));
   return out;
 }
 
