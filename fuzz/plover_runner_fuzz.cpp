@@ -11,8 +11,8 @@
 #include "fuzz_target.h"
 #include "reader_session.h"
 #include "recorders.h"
-#include "runtime/runtime_error.h"
-#include "text/iconv_code_page.h"
+#include "text/runtime_error.h"
+#include "text_iconv/iconv_code_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const text::IconvCodePage gbk("GBK");

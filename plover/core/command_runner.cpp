@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "command_frame.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace plover {
 namespace {
