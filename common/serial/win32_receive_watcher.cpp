@@ -13,27 +13,21 @@ namespace {
 // again after this pause instead of spinning on the failure.
 constexpr DWORD kRetryPauseMs = 50;
 
-class SharedLock {
+// Holds an SRW lock for one scope: shared to look at the buffer, exclusive to change it.
+template <auto Acquire, auto Release>
+class ScopedLock {
  public:
-  explicit SharedLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockShared(&lock_); }
-  ~SharedLock() { ReleaseSRWLockShared(&lock_); }
-  SharedLock(const SharedLock&) = delete;
-  SharedLock& operator=(const SharedLock&) = delete;
+  explicit ScopedLock(SRWLOCK& lock) : lock_(lock) { Acquire(&lock_); }
+  ~ScopedLock() { Release(&lock_); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
 
  private:
   SRWLOCK& lock_;
 };
 
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-  ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
- private:
-  SRWLOCK& lock_;
-};
+using SharedLock = ScopedLock<AcquireSRWLockShared, ReleaseSRWLockShared>;
+using ExclusiveLock = ScopedLock<AcquireSRWLockExclusive, ReleaseSRWLockExclusive>;
 
 }  // namespace
 
