@@ -1,10 +1,10 @@
 # The reader maker's two libraries (MUR200.dll, CPU_SM1.dll) as this arch sees their
-# .def files (cardlet/win/maker): in 32 bits as written, with the stdcall decorations; in
+# .def files (common/reader_maker): in 32 bits as written, with the stdcall decorations; in
 # 64 bits, where calls are not decorated, without them.
 #   reader_maker_def(<name> <out var>)      the arch's .def of library <name>
 #   reader_maker_import_library(<name>)     target <name>_import: the import library
 #                                           made by dlltool (--kill-at in 32 bits)
-set(READER_MAKER_DEF_DIR ${PROJECT_SOURCE_DIR}/cardlet/win/maker)
+set(READER_MAKER_DEF_DIR ${PROJECT_SOURCE_DIR}/common/reader_maker)
 
 function(reader_maker_def name out)
   set(source ${READER_MAKER_DEF_DIR}/${name}.def)

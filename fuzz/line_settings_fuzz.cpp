@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "fuzz_target.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

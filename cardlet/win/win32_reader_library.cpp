@@ -1,6 +1,6 @@
 #include "win32_reader_library.h"
 
-#include "cardlet/win/maker/reader_maker.h"
+#include "reader_maker/reader_maker.h"
 
 namespace cardlet {
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace ax {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Errors of the serial communications control, with its numbers and descriptions.
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace serial {
 

@@ -60,15 +60,15 @@ class CommPort {
   // The receive notification. The port calls it only from the message dispatch of the
   // thread that owns it, once RThreshold or more bytes are waiting, never from inside
   // one of the calls above.
-  void SetOnComm(std::function<void()> handler) { on_comm_ = std::move(handler); }
+  void SetOnComm(std::function<void()> handler) { onComm_ = std::move(handler); }
 
  protected:
   void NotifyComm() {
-    if (on_comm_) on_comm_();
+    if (onComm_) onComm_();
   }
 
  private:
-  std::function<void()> on_comm_;
+  std::function<void()> onComm_;
 };
 
 // Time and message dispatch for code that waits on the port without blocking the

@@ -18,12 +18,12 @@ void CommPortBase::SetSettings(const std::string& text) {
 
 void CommPortBase::SetInputLen(int16_t length) {
   if (length < 0) rt::Raise(kErrInvalidPropertyValue);
-  input_len_ = length;
+  inputLen_ = length;
 }
 
 void CommPortBase::SetInputMode(int16_t mode) {
   if (mode != kInputModeText && mode != kInputModeBinary) rt::Raise(kErrInvalidPropertyValue);
-  input_mode_ = mode;
+  inputMode_ = mode;
 }
 
 void CommPortBase::SetRThreshold(int16_t threshold) {
@@ -57,7 +57,7 @@ int CommPortBase::InBufferCount() {
 
 Bytes CommPortBase::Input() {
   RequireOpen();
-  return DeviceTake(static_cast<size_t>(input_len_));
+  return DeviceTake(static_cast<size_t>(inputLen_));
 }
 
 void CommPortBase::RequireOpen() const {
@@ -70,14 +70,14 @@ bool CommPortBase::ReceiveDue() {
 
 void CommPortBase::ReceiveArrived() {
   if (delivering_ >= kMaxReceiveNesting) {
-    arrived_past_nesting_ = true;
+    arrivedPastNesting_ = true;
     return;
   }
   do {
-    arrived_past_nesting_ = false;
+    arrivedPastNesting_ = false;
     if (!ReceiveDue()) return;
     ++delivering_;
-    comm_event_ = kEvReceive;
+    commEvent_ = kEvReceive;
     try {
       NotifyComm();
     } catch (...) {
@@ -86,8 +86,8 @@ void CommPortBase::ReceiveArrived() {
     }
     // Back in the handler that this one nested in, if any, which still reads its code.
     --delivering_;
-    comm_event_ = delivering_ > 0 ? kEvReceive : kEvNone;
-  } while (arrived_past_nesting_);
+    commEvent_ = delivering_ > 0 ? kEvReceive : kEvNone;
+  } while (arrivedPastNesting_);
 }
 
 void CommPortBase::CloseBeforeDestruction() noexcept {

@@ -32,11 +32,11 @@ class CommPortBase : public CommPort {
   void Output(const Bytes& bytes) override;
   int InBufferCount() override;
   Bytes Input() override;
-  int16_t CommEvent() const override { return comm_event_; }
+  int16_t CommEvent() const override { return commEvent_; }
 
   const Settings& LineSettings() const { return settings_; }
-  int16_t InputLen() const { return input_len_; }
-  int16_t InputMode() const { return input_mode_; }
+  int16_t InputLen() const { return inputLen_; }
+  int16_t InputMode() const { return inputMode_; }
   int16_t RThreshold() const { return threshold_; }
 
  protected:
@@ -68,8 +68,8 @@ class CommPortBase : public CommPort {
   virtual void DeviceApplySettings(const Settings& settings) = 0;
   virtual void DeviceWrite(const Bytes& bytes) = 0;
   virtual int DeviceWaiting() = 0;
-  // Takes the oldest waiting bytes, at most max_count of them (0: all).
-  virtual Bytes DeviceTake(size_t max_count) = 0;
+  // Takes the oldest waiting bytes, at most maxCount of them (0: all).
+  virtual Bytes DeviceTake(size_t maxCount) = 0;
 
  private:
   void RequireOpen() const;
@@ -77,13 +77,13 @@ class CommPortBase : public CommPort {
 
   int16_t number_ = 1;
   Settings settings_;
-  int16_t input_len_ = 0;
-  int16_t input_mode_ = kInputModeText;
+  int16_t inputLen_ = 0;
+  int16_t inputMode_ = kInputModeText;
   int16_t threshold_ = 0;
   bool open_ = false;
-  int16_t comm_event_ = kEvNone;
+  int16_t commEvent_ = kEvNone;
   int delivering_ = 0;  // receive handlers running, nested
-  bool arrived_past_nesting_ = false;
+  bool arrivedPastNesting_ = false;
 };
 
 }  // namespace serial

@@ -57,13 +57,13 @@ std::array<std::string_view, 4> Fields(std::string_view text) {
 }  // namespace
 
 Settings ParseSettings(std::string_view text) {
-  const auto [rate, parity, data_bits, stop_bits] = Fields(text);
+  const auto [rate, parity, dataBits, stopBits] = Fields(text);
   if (parity.size() != 1) Reject();
   Settings settings;
-  settings.baud_rate = Lookup(kRates, rate);
+  settings.baudRate = Lookup(kRates, rate);
   settings.parity = Lookup(kParities, Upper(parity[0]));
-  settings.data_bits = Lookup(kDataBits, data_bits);
-  settings.stop_bits = Lookup(kStopBits, stop_bits);
+  settings.dataBits = Lookup(kDataBits, dataBits);
+  settings.stopBits = Lookup(kStopBits, stopBits);
   return settings;
 }
 

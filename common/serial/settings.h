@@ -10,14 +10,14 @@ enum class Parity : uint8_t { kNone, kEven, kOdd, kMark, kSpace };
 enum class StopBits : uint8_t { kOne, kOneAndHalf, kTwo };
 
 struct Settings {
-  uint32_t baud_rate = 9600;
+  uint32_t baudRate = 9600;
   Parity parity = Parity::kNone;
-  uint8_t data_bits = 8;
-  StopBits stop_bits = StopBits::kOne;
+  uint8_t dataBits = 8;
+  StopBits stopBits = StopBits::kOne;
 
   bool operator==(const Settings& other) const {
-    return baud_rate == other.baud_rate && parity == other.parity &&
-           data_bits == other.data_bits && stop_bits == other.stop_bits;
+    return baudRate == other.baudRate && parity == other.parity &&
+           dataBits == other.dataBits && stopBits == other.stopBits;
   }
   bool operator!=(const Settings& other) const { return !(*this == other); }
 };

@@ -95,7 +95,7 @@ void Win32CommPort::DeviceWrite(const Bytes& bytes) {
 
 int Win32CommPort::DeviceWaiting() { return watcher_->Waiting(); }
 
-Bytes Win32CommPort::DeviceTake(size_t max_count) { return watcher_->Take(max_count); }
+Bytes Win32CommPort::DeviceTake(size_t maxCount) { return watcher_->Take(maxCount); }
 
 bool Win32CommPort::OnWindowMessage(UINT message) {
   if (message != kArrivalMessage) return false;
@@ -118,10 +118,10 @@ void Win32CommPort::FinishWrites() noexcept {
   size_t queued = 0;
   for (const auto& write : writes_) queued += write->data.size();
   // Ten bits a byte on the wire: start, eight data bits, stop.
-  const uint32_t baud = std::max<uint32_t>(LineSettings().baud_rate, 1);
-  const DWORD wire_ms = static_cast<DWORD>(std::min<uint64_t>(queued * 10ull * 1000ull / baud,
+  const uint32_t baud = std::max<uint32_t>(LineSettings().baudRate, 1);
+  const DWORD wireMs = static_cast<DWORD>(std::min<uint64_t>(queued * 10ull * 1000ull / baud,
                                                               kMaxDrainMs));
-  const DWORD limit = std::min<DWORD>(wire_ms + kDrainMarginMs, kMaxDrainMs);
+  const DWORD limit = std::min<DWORD>(wireMs + kDrainMarginMs, kMaxDrainMs);
   const DWORD start = GetTickCount();
   for (const auto& write : writes_) {
     const DWORD spent = GetTickCount() - start;

@@ -43,7 +43,7 @@ class Win32CommPort final : public CommPortBase {
   void DeviceApplySettings(const Settings& settings) override;
   void DeviceWrite(const Bytes& bytes) override;
   int DeviceWaiting() override;
-  Bytes DeviceTake(size_t max_count) override;
+  Bytes DeviceTake(size_t maxCount) override;
 
   bool OnWindowMessage(UINT message);
   void ForgetFinishedWrites();

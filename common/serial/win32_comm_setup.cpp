@@ -33,19 +33,19 @@ BYTE CodeOf(const Table& table, Key key) {
 
 std::wstring DeviceNameOf(int number) { return L"\\\\.\\COM" + std::to_wstring(number); }
 
-const rt::ErrorKind& OpenErrorOf(DWORD win32_error) {
+const rt::ErrorKind& OpenErrorOf(DWORD win32Error) {
   for (DWORD e : kUnavailableErrors) {
-    if (e == win32_error) return kErrDeviceBusy;
+    if (e == win32Error) return kErrDeviceBusy;
   }
   return kErrPortInvalid;
 }
 
 void FillDcb(const Settings& settings, DCB& dcb) {
   dcb.DCBlength = sizeof(DCB);
-  dcb.BaudRate = settings.baud_rate;
-  dcb.ByteSize = settings.data_bits;
+  dcb.BaudRate = settings.baudRate;
+  dcb.ByteSize = settings.dataBits;
   dcb.Parity = CodeOf(kParityCodes, settings.parity);
-  dcb.StopBits = CodeOf(kStopCodes, settings.stop_bits);
+  dcb.StopBits = CodeOf(kStopCodes, settings.stopBits);
   dcb.fBinary = TRUE;
   dcb.fParity = settings.parity != Parity::kNone;
   dcb.fOutxCtsFlow = FALSE;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/settings.h"
 
 namespace serial {
@@ -16,7 +16,7 @@ std::wstring DeviceNameOf(int number);
 // The control's error for a failed CreateFile: a port that is held by another program or
 // refused to us is "not available" (8010); any other failure means no usable port of that
 // number (8002).
-const rt::ErrorKind& OpenErrorOf(DWORD win32_error);
+const rt::ErrorKind& OpenErrorOf(DWORD win32Error);
 
 // Fills the line fields of `dcb` from `settings`, with no handshaking of any kind: no
 // RTS/CTS or DTR/DSR flow control, no XON/XOFF, no character replacement. DTR and RTS are

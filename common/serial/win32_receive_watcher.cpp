@@ -13,39 +13,33 @@ namespace {
 // again after this pause instead of spinning on the failure.
 constexpr DWORD kRetryPauseMs = 50;
 
-class SharedLock {
+// Holds an SRW lock for one scope: shared to look at the buffer, exclusive to change it.
+template <auto Acquire, auto Release>
+class ScopedLock {
  public:
-  explicit SharedLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockShared(&lock_); }
-  ~SharedLock() { ReleaseSRWLockShared(&lock_); }
-  SharedLock(const SharedLock&) = delete;
-  SharedLock& operator=(const SharedLock&) = delete;
+  explicit ScopedLock(SRWLOCK& lock) : lock_(lock) { Acquire(&lock_); }
+  ~ScopedLock() { Release(&lock_); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
 
  private:
   SRWLOCK& lock_;
 };
 
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-  ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
- private:
-  SRWLOCK& lock_;
-};
+using SharedLock = ScopedLock<AcquireSRWLockShared, ReleaseSRWLockShared>;
+using ExclusiveLock = ScopedLock<AcquireSRWLockExclusive, ReleaseSRWLockExclusive>;
 
 }  // namespace
 
-ReceiveWatcher::ReceiveWatcher(HANDLE device, HANDLE arrival_event, HWND window, UINT message)
+ReceiveWatcher::ReceiveWatcher(HANDLE device, HANDLE arrivalEvent, HWND window, UINT message)
     : device_(device),
-      arrival_event_(arrival_event),
+      arrivalEvent_(arrivalEvent),
       window_(window),
       message_(message),
       stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       room_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      read_done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  if (!stop_ || !room_ || !read_done_) rt::Raise(kErrNoOpen);
+      readDone_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  if (!stop_ || !room_ || !readDone_) rt::Raise(kErrNoOpen);
   buffer_.reserve(kCapacity);
   thread_.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadMain, this, 0, nullptr)));
   if (!thread_) rt::Raise(kErrNoOpen);
@@ -61,11 +55,11 @@ int ReceiveWatcher::Waiting() const {
   return static_cast<int>(buffer_.size());
 }
 
-Bytes ReceiveWatcher::Take(size_t max_count) {
+Bytes ReceiveWatcher::Take(size_t maxCount) {
   Bytes taken;
   {
     ExclusiveLock lock(lock_);
-    const size_t n = (max_count == 0) ? buffer_.size() : std::min(max_count, buffer_.size());
+    const size_t n = (maxCount == 0) ? buffer_.size() : std::min(maxCount, buffer_.size());
     taken.assign(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(n));
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(n));
   }
@@ -73,7 +67,7 @@ Bytes ReceiveWatcher::Take(size_t max_count) {
   return taken;
 }
 
-void ReceiveWatcher::MessageHandled() { InterlockedExchange(&message_posted_, 0); }
+void ReceiveWatcher::MessageHandled() { InterlockedExchange(&messagePosted_, 0); }
 
 unsigned __stdcall ReceiveWatcher::ThreadMain(void* self) {
   static_cast<ReceiveWatcher*>(self)->Run();
@@ -98,10 +92,10 @@ bool ReceiveWatcher::Pause() { return WaitForSingleObject(stop_.get(), kRetryPau
 ReceiveWatcher::ReadOutcome ReceiveWatcher::Read(uint8_t* into, DWORD count, DWORD& got) {
   got = 0;
   OVERLAPPED overlapped{};
-  overlapped.hEvent = read_done_.get();
+  overlapped.hEvent = readDone_.get();
   if (!ReadFile(device_, into, count, nullptr, &overlapped)) {
     if (GetLastError() != ERROR_IO_PENDING) return ReadOutcome::kFailed;
-    const HANDLE handles[] = {stop_.get(), read_done_.get()};
+    const HANDLE handles[] = {stop_.get(), readDone_.get()};
     if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
       // The read must be over before `overlapped` and the buffer go out of scope.
       CancelIo(device_);
@@ -149,11 +143,11 @@ void ReceiveWatcher::Deliver(const Bytes& chunk) {
   // The notification is posted before a waiting command is woken, so the command's next
   // dispatch already finds it: in event mode the receive handler gets the first look at
   // a reply, as it does with a port whose notifications are window messages.
-  if (InterlockedExchange(&message_posted_, 1) == 0 && !PostMessageW(window_, message_, 0, 0)) {
+  if (InterlockedExchange(&messagePosted_, 1) == 0 && !PostMessageW(window_, message_, 0, 0)) {
     // The queue is full; let the next arrival try again.
-    InterlockedExchange(&message_posted_, 0);
+    InterlockedExchange(&messagePosted_, 0);
   }
-  SetEvent(arrival_event_);
+  SetEvent(arrivalEvent_);
 }
 
 }  // namespace serial

@@ -30,18 +30,18 @@ class ReceiveWatcher {
 
   // `device` was opened with FILE_FLAG_OVERLAPPED and all read time-outs zero (a read
   // waits until it has every byte it asked for); it must outlive the watcher.
-  // After every arrival the watcher sets `arrival_event` and, unless a message it posted
+  // After every arrival the watcher sets `arrivalEvent` and, unless a message it posted
   // is still unhandled, posts `message` to `window`.
   // Raises the control's 8012 when the thread or its events cannot be made.
-  ReceiveWatcher(HANDLE device, HANDLE arrival_event, HWND window, UINT message);
+  ReceiveWatcher(HANDLE device, HANDLE arrivalEvent, HWND window, UINT message);
   // Cancels the pending read and waits for the thread to end: no message is posted after.
   ~ReceiveWatcher();
   ReceiveWatcher(const ReceiveWatcher&) = delete;
   ReceiveWatcher& operator=(const ReceiveWatcher&) = delete;
 
   int Waiting() const;
-  // The oldest waiting bytes, at most max_count of them (0: all).
-  Bytes Take(size_t max_count);
+  // The oldest waiting bytes, at most maxCount of them (0: all).
+  Bytes Take(size_t maxCount);
   // The port's thread calls this on handling the message, before it counts the bytes:
   // an arrival after this point posts a new message.
   void MessageHandled();
@@ -58,15 +58,15 @@ class ReceiveWatcher {
   size_t Room() const;
 
   HANDLE device_;
-  HANDLE arrival_event_;
+  HANDLE arrivalEvent_;
   HWND window_;
   UINT message_;
   win::UniqueHandle stop_;
   win::UniqueHandle room_;
-  win::UniqueHandle read_done_;
+  win::UniqueHandle readDone_;
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
   Bytes buffer_;
-  volatile LONG message_posted_ = 0;
+  volatile LONG messagePosted_ = 0;
   win::UniqueHandle thread_;
 };
 

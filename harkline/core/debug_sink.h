@@ -7,8 +7,11 @@ namespace harkline {
 
 class DebugSink {
  public:
-  virtual ~DebugSink() = default;
   virtual void Write(const std::string& line) = 0;
+
+ protected:
+  // The shell and the unit tests own their sinks; nothing deletes one through this type.
+  ~DebugSink() = default;
 };
 
 }  // namespace harkline

@@ -43,10 +43,10 @@ inline constexpr std::size_t kMaxDiagnosticBytes = 1023;
 
 // One value for a placeholder: text bytes for "%s", a signed number for "%d".
 struct DiagnosticArg {
-  DiagnosticArg(std::string_view text) : is_text(true), text(text) {}
-  DiagnosticArg(long long number) : is_text(false), number(number) {}
-  DiagnosticArg(int number) : is_text(false), number(number) {}
-  bool is_text;
+  DiagnosticArg(std::string_view text) : isText(true), text(text) {}
+  DiagnosticArg(long long number) : isText(false), number(number) {}
+  DiagnosticArg(int number) : isText(false), number(number) {}
+  bool isText;
   std::string_view text;
   long long number = 0;
 };
@@ -54,8 +54,8 @@ struct DiagnosticArg {
 // Fills the placeholders of `templ` in order with `args`. Only the template is scanned
 // for placeholders: the values are copied as they are, so a "%n" in a host name is just
 // two characters. The result is cut to kMaxDiagnosticBytes at a character boundary of
-// `code_page`, so a double-byte character is never split.
+// `codePage`, so a double-byte character is never split.
 std::string FormatDiagnostic(std::string_view templ, std::initializer_list<DiagnosticArg> args,
-                             const text::CodePage& code_page);
+                             const text::CodePage& codePage);
 
 }  // namespace harkline

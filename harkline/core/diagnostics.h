@@ -9,7 +9,7 @@ namespace harkline {
 
 class Diagnostics {
  public:
-  Diagnostics(DebugSink& sink, const text::CodePage& code_page) : sink_(sink), codePage_(code_page) {}
+  Diagnostics(DebugSink& sink, const text::CodePage& codePage) : sink_(sink), codePage_(codePage) {}
 
   void Write(DiagnosticLine line, std::initializer_list<DiagnosticArg> args = {}) {
     sink_.Write(FormatDiagnostic(DiagnosticTemplate(line), args, codePage_));

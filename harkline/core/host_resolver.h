@@ -12,9 +12,9 @@ namespace harkline {
 class HostResolver {
  public:
   virtual ~HostResolver() = default;
-  // The first IPv4 address of `host_name` (code-page-936 bytes, no NUL, at most
+  // The first IPv4 address of `hostName` (code-page-936 bytes, no NUL, at most
   // kMaxHostNameBytes long), or nothing when it cannot be resolved.
-  virtual std::optional<Ipv4Address> Resolve(const std::string& host_name) = 0;
+  virtual std::optional<Ipv4Address> Resolve(const std::string& hostName) = 0;
 };
 
 // A DNS name is at most 253 characters; a longer text is never handed to a resolver.

@@ -21,15 +21,16 @@ inline constexpr WaveHandle kNoWaveOut = 0;
 // notification (on Windows it travels in the header's dwUser).
 using BlockId = std::uint64_t;
 
-// Format of the stream: G.711 A-law, 8000 samples a second, mono, one byte a sample.
+// Format of the stream: G.711 A-law, 8000 samples a second, mono, one byte a sample. The
+// fields are those of the platform's wave format record (WAVEFORMATEX), in its order.
 struct WaveFormat {
-  uint16_t wFormatTag = 6;  // WAVE_FORMAT_ALAW
-  uint16_t nChannels = 1;
-  uint32_t nSamplesPerSec = 8000;
-  uint32_t nAvgBytesPerSec = 8000;
-  uint16_t nBlockAlign = 1;
-  uint16_t wBitsPerSample = 8;
-  uint16_t cbSize = 0;
+  uint16_t formatTag = 6;  // WAVE_FORMAT_ALAW
+  uint16_t channels = 1;
+  uint32_t samplesPerSecond = 8000;
+  uint32_t averageBytesPerSecond = 8000;
+  uint16_t blockAlign = 1;
+  uint16_t bitsPerSample = 8;
+  uint16_t extraSize = 0;
 };
 
 // The device's own record of one block (a WAVEHDR on Windows), made by PrepareHeader.

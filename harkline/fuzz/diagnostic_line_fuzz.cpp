@@ -5,7 +5,7 @@
 
 #include "fuzz_target.h"
 #include "harkline/core/diagnostic_text.h"
-#include "text/iconv_code_page.h"
+#include "text_iconv/iconv_code_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const text::IconvCodePage gbk("GBK");

@@ -4,9 +4,9 @@
 
 namespace harkline {
 
-std::optional<Ipv4Address> Win32HostResolver::Resolve(const std::string& host_name) {
-  if (host_name.empty() || host_name.size() > kMaxHostNameBytes) return std::nullopt;
-  const hostent* host = gethostbyname(host_name.c_str());
+std::optional<Ipv4Address> Win32HostResolver::Resolve(const std::string& hostName) {
+  if (hostName.empty() || hostName.size() > kMaxHostNameBytes) return std::nullopt;
+  const hostent* host = gethostbyname(hostName.c_str());
   if (!host || host->h_addrtype != AF_INET || host->h_length != 4 || !host->h_addr_list || !host->h_addr_list[0])
     return std::nullopt;
   Ipv4Address address;

@@ -8,7 +8,7 @@ namespace harkline {
 
 class Win32HostResolver final : public HostResolver {
  public:
-  std::optional<Ipv4Address> Resolve(const std::string& host_name) override;
+  std::optional<Ipv4Address> Resolve(const std::string& hostName) override;
 };
 
 }  // namespace harkline

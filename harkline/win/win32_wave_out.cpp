@@ -21,13 +21,13 @@ WAVEHDR* HeaderOf(AudioBlock& block) {
 
 int Win32WaveOut::Open(const WaveFormat& format, WaveHandle& device) {
   WAVEFORMATEX wfx{};
-  wfx.wFormatTag = format.wFormatTag;
-  wfx.nChannels = format.nChannels;
-  wfx.nSamplesPerSec = format.nSamplesPerSec;
-  wfx.nAvgBytesPerSec = format.nAvgBytesPerSec;
-  wfx.nBlockAlign = format.nBlockAlign;
-  wfx.wBitsPerSample = format.wBitsPerSample;
-  wfx.cbSize = format.cbSize;
+  wfx.wFormatTag = format.formatTag;
+  wfx.nChannels = format.channels;
+  wfx.nSamplesPerSec = format.samplesPerSecond;
+  wfx.nAvgBytesPerSec = format.averageBytesPerSecond;
+  wfx.nBlockAlign = format.blockAlign;
+  wfx.wBitsPerSample = format.bitsPerSample;
+  wfx.cbSize = format.extraSize;
   HWAVEOUT handle = nullptr;
   const MMRESULT result = waveOutOpen(&handle, WAVE_MAPPER, &wfx, DWORD_PTR(window_->hwnd()), 0, CALLBACK_WINDOW);
   if (result != MMSYSERR_NOERROR) return int(result);

@@ -7,7 +7,7 @@
 #include "card_parameters.h"
 #include "command_frame.h"
 #include "error_trap.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace plover {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "error_trap.h"
 #include "text/hex.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "text_value.h"
 #include "wide_text.h"
 

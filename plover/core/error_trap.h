@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "services.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "text/utf.h"
 
 namespace plover {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace plover {
 namespace {

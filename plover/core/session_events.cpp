@@ -1,6 +1,6 @@
 // Data the reader sends unasked, in event mode.
 #include "reader_session.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace plover {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "text/hex.h"
 
 namespace plover {

@@ -15,8 +15,8 @@
 #include "fuzz_target.h"
 #include "reader_session.h"
 #include "recorders.h"
-#include "runtime/runtime_error.h"
-#include "text/iconv_code_page.h"
+#include "text/runtime_error.h"
+#include "text_iconv/iconv_code_page.h"
 
 namespace {
 

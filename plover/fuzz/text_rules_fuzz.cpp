@@ -2,8 +2,8 @@
 // text or a run-time error, never a crash, a hang or a read past the input.
 #include "conversions.h"
 #include "fuzz_target.h"
-#include "runtime/runtime_error.h"
-#include "text/iconv_code_page.h"
+#include "text/runtime_error.h"
+#include "text_iconv/iconv_code_page.h"
 #include "text_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 #include "wren/core/wren_reader.h"
 
 #include "wren/core/card_frame.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace wren {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/comm_errors.h"
 
 namespace serial {
@@ -53,8 +53,8 @@ class ScriptedPort final : public CommPortBase {
     written.insert(written.end(), bytes.begin(), bytes.end());
   }
   int DeviceWaiting() override { return static_cast<int>(waiting.size()); }
-  Bytes DeviceTake(size_t max_count) override {
-    const size_t n = (max_count == 0 || max_count > waiting.size()) ? waiting.size() : max_count;
+  Bytes DeviceTake(size_t maxCount) override {
+    const size_t n = (maxCount == 0 || maxCount > waiting.size()) ? waiting.size() : maxCount;
     Bytes taken(waiting.begin(), waiting.begin() + static_cast<ptrdiff_t>(n));
     waiting.erase(waiting.begin(), waiting.begin() + static_cast<ptrdiff_t>(n));
     return taken;
@@ -175,12 +175,12 @@ TEST(CommPortBase, SettingsWhileOpenReachTheDeviceAndStayOnlyIfItTakesThem) {
   ScriptedPort port;
   port.SetPortOpen(true);
   port.SetSettings("4800,N,8,1");
-  EXPECT_EQ(port.applied.back().baud_rate, 4800u);
-  EXPECT_EQ(port.LineSettings().baud_rate, 4800u);
+  EXPECT_EQ(port.applied.back().baudRate, 4800u);
+  EXPECT_EQ(port.LineSettings().baudRate, 4800u);
 
   port.apply_failure = kErrSetCommStateFailed;
   EXPECT_EQ(ErrorOf([&] { port.SetSettings("256000,N,8,1"); }), 8015);
-  EXPECT_EQ(port.LineSettings().baud_rate, 4800u);
+  EXPECT_EQ(port.LineSettings().baudRate, 4800u);
   EXPECT_TRUE(port.PortOpen());
 }
 
@@ -189,7 +189,7 @@ TEST(CommPortBase, SettingsWhileClosedWaitForTheOpen) {
   port.SetSettings("1200,N,8,1");
   EXPECT_TRUE(port.calls.empty());
   port.SetPortOpen(true);
-  EXPECT_EQ(port.applied.back().baud_rate, 1200u);
+  EXPECT_EQ(port.applied.back().baudRate, 1200u);
 }
 
 TEST(CommPortBase, InputTakesAllOrAtMostInputLen) {

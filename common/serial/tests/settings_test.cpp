@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace serial {
 namespace {
@@ -36,7 +36,7 @@ TEST(SettingsRates, EveryRateOfTheList) {
   for (uint32_t rate : {110u, 300u, 600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 28800u,
                         38400u, 56000u, 57600u, 115200u, 128000u, 256000u}) {
     const std::string text = std::to_string(rate) + ",N,8,1";
-    EXPECT_EQ(ParseSettings(text).baud_rate, rate) << text;
+    EXPECT_EQ(ParseSettings(text).baudRate, rate) << text;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "diagnostic_lines.h"
 
-#include "text/iconv_code_page.h"
+#include "text_iconv/iconv_code_page.h"
 
 namespace harkline_it::lines {
 namespace {

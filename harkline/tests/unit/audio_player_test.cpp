@@ -35,13 +35,13 @@ TEST(OpenWaveOut, OpensTheMapperForALawMono8k) {
   h.control->ListenTele(1);
   ASSERT_TRUE(h.wave.last_format.has_value());
   const WaveFormat& f = *h.wave.last_format;
-  EXPECT_EQ(f.wFormatTag, 6);
-  EXPECT_EQ(f.nChannels, 1);
-  EXPECT_EQ(f.nSamplesPerSec, 8000u);
-  EXPECT_EQ(f.nAvgBytesPerSec, 8000u);
-  EXPECT_EQ(f.nBlockAlign, 1);
-  EXPECT_EQ(f.wBitsPerSample, 8);
-  EXPECT_EQ(f.cbSize, 0);
+  EXPECT_EQ(f.formatTag, 6);
+  EXPECT_EQ(f.channels, 1);
+  EXPECT_EQ(f.samplesPerSecond, 8000u);
+  EXPECT_EQ(f.averageBytesPerSecond, 8000u);
+  EXPECT_EQ(f.blockAlign, 1);
+  EXPECT_EQ(f.bitsPerSample, 8);
+  EXPECT_EQ(f.extraSize, 0);
 
   const WaveHandle device = h.control->waveOut();
   h.control->OnWaveOpen(device);

@@ -65,9 +65,9 @@ void FakeSocket::QueueData(const std::vector<uint8_t>& bytes) {
 
 void FakeSocket::QueueResult(ReceiveResult::Kind kind, int error) { reads_.push_back({kind, {}, error}); }
 
-std::optional<Ipv4Address> FakeResolver::Resolve(const std::string& host_name) {
-  asked.push_back(host_name);
-  const auto found = names.find(host_name);
+std::optional<Ipv4Address> FakeResolver::Resolve(const std::string& hostName) {
+  asked.push_back(hostName);
+  const auto found = names.find(hostName);
   if (found == names.end()) return std::nullopt;
   return found->second;
 }

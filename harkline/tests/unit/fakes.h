@@ -56,7 +56,7 @@ class FakeSocket : public MonitorSocket {
 
 class FakeResolver : public HostResolver {
  public:
-  std::optional<Ipv4Address> Resolve(const std::string& host_name) override;
+  std::optional<Ipv4Address> Resolve(const std::string& hostName) override;
   std::map<std::string, Ipv4Address> names;
   std::vector<std::string> asked;
 };

@@ -7,7 +7,7 @@
 
 #include "fakes.h"
 #include "harkline/core/call_monitor.h"
-#include "text/iconv_code_page.h"
+#include "text_iconv/iconv_code_page.h"
 
 namespace harkline::test {
 

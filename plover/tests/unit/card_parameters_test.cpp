@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "recorders.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "text/utf.h"
 
 namespace plover {

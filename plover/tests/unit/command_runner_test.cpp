@@ -4,7 +4,7 @@
 
 #include "command_frame.h"
 #include "fake_world.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/comm_errors.h"
 #include "text/utf.h"
 #include "wide_text.h"

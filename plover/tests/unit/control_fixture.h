@@ -9,8 +9,8 @@
 #include "fake_world.h"
 #include "reader_session.h"
 #include "recorders.h"
-#include "runtime/runtime_error.h"
-#include "text/iconv_code_page.h"
+#include "text/runtime_error.h"
+#include "text_iconv/iconv_code_page.h"
 #include "text/utf.h"
 
 namespace plover::test {

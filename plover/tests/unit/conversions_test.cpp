@@ -6,8 +6,8 @@
 
 #include "hex_text.h"
 #include "recorders.h"
-#include "runtime/runtime_error.h"
-#include "text/iconv_code_page.h"
+#include "text/runtime_error.h"
+#include "text_iconv/iconv_code_page.h"
 #include "text/utf.h"
 #include "wide_text.h"
 

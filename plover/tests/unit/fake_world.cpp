@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/comm_errors.h"
 
 namespace plover::test {

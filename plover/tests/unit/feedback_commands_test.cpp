@@ -2,7 +2,7 @@
 
 #include "command_frame.h"
 #include "control_fixture.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/comm_errors.h"
 
 namespace plover {

@@ -6,7 +6,7 @@
 
 #include "control_fixture.h"
 #include "conversions.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace plover {
 namespace {

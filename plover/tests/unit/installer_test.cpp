@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 
 namespace plover {
 namespace {

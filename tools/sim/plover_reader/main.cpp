@@ -23,7 +23,7 @@
 #include "fault_plan.h"
 #include "sim_session.h"
 #include "simcore/serial_line.h"
-#include "text/iconv_code_page.h"
+#include "text_iconv/iconv_code_page.h"
 
 namespace {
 

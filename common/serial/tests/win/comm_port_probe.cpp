@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "probe_link.h"
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/win32_clock.h"
 #include "serial/win32_comm_port.h"
 #include "serial/win32_message_pump.h"
@@ -257,11 +257,11 @@ void Errors(const Ports& ports) {
   Check("CommPort while open raises 8000", error == 8000 && port.CommPortNumber() == ports.pty,
         "got " + std::to_string(error));
   error = ErrorOf([&] { port.SetSettings("19200,N,8,1"); });
-  Check("Settings may change while open", error == 0 && port.LineSettings().baud_rate == 19200,
+  Check("Settings may change while open", error == 0 && port.LineSettings().baudRate == 19200,
         "got " + std::to_string(error));
   error = ErrorOf([&] { port.SetSettings("19200,N,4,1"); });
   Check("refused settings while open raise 8015 and keep the old ones",
-        error == 8015 && port.PortOpen() && port.LineSettings().baud_rate == 19200,
+        error == 8015 && port.PortOpen() && port.LineSettings().baudRate == 19200,
         "got " + std::to_string(error));
   port.Output(FromText("ok"));
   Check("the port still works after refused settings", FarEndReceives(2) == FromText("ok"));

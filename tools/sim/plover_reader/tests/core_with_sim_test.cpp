@@ -11,7 +11,7 @@
 #include "reader_session.h"
 #include "pty_comm_port.h"
 #include "sim_process.h"
-#include "text/iconv_code_page.h"
+#include "text_iconv/iconv_code_page.h"
 #include "text/utf.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "runtime/runtime_error.h"
+#include "text/runtime_error.h"
 #include "serial/comm_errors.h"
 #include "serial/comm_port.h"
 

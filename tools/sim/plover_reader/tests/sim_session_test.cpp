@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frames.h"
-#include "text/iconv_code_page.h"
+#include "text_iconv/iconv_code_page.h"
 
 namespace ploversim {
 namespace {

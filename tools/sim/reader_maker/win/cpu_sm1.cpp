@@ -2,7 +2,7 @@
 // script's card, or what the script says, and writes it from the start of the buffer.
 #include <algorithm>
 
-#include "cardlet/win/maker/reader_maker.h"
+#include "reader_maker/reader_maker.h"
 #include "standin_files.h"
 
 using namespace reader_maker;

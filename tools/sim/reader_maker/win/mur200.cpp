@@ -1,6 +1,6 @@
 // Stand-in for the reader maker's MUR200.dll: start, open and close of a desktop reader
 // that is always there, answering as the script says.
-#include "cardlet/win/maker/reader_maker.h"
+#include "reader_maker/reader_maker.h"
 #include "standin_files.h"
 
 using namespace reader_maker;

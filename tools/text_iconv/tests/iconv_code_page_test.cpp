@@ -1,4 +1,4 @@
-#include "text/iconv_code_page.h"
+#include "text_iconv/iconv_code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // name and the card library CPU_SM1.dll by ordinal 7 (see the .def files beside this).
 // The calls are __stdcall, the platform's usual convention; the libraries export the
 // plain names, and in 32 bits the import libraries map the decorated calls onto them.
-// The stand-ins in tools/sim/reader_maker implement exactly these.
+// Cardlet's shell calls these; the stand-ins in tools/sim/reader_maker implement exactly
+// them.
 #include <cstdint>
 
 extern "C" {
