@@ -22,16 +22,16 @@ void AudioPlayer::OpenWaveOut() {
   WaveHandle device = kNoWaveOut;
   const int error = device_.Open(format, device);
   if (error != 0) {
-    waveOut_ = kNoWaveOut;
+    m_hWaveOut = kNoWaveOut;
     diagnostics_.Write(DiagnosticLine::kAudioOpenFailed, {error});
     return;
   }
-  waveOut_ = device;
+  m_hWaveOut = device;
 }
 
 void AudioPlayer::CloseWaveOut() {
-  if (waveOut_ == kNoWaveOut) return;
-  const WaveHandle device = waveOut_;
+  if (m_hWaveOut == kNoWaveOut) return;
+  const WaveHandle device = m_hWaveOut;
   device_.Pause(device);
   device_.Reset(device);
   // After the reset the device has handed every block back. Unpreparing them while the
@@ -41,14 +41,14 @@ void AudioPlayer::CloseWaveOut() {
     if (held.device == device) device_.UnprepareHeader(device, *held.block);
   }
   device_.Close(device);
-  waveOut_ = kNoWaveOut;
+  m_hWaveOut = kNoWaveOut;
 }
 
 void AudioPlayer::PlayBlock(const uint8_t* data, int length) {
-  if (waveOut_ == kNoWaveOut || data == nullptr || length <= 0) return;
+  if (m_hWaveOut == kNoWaveOut || data == nullptr || length <= 0) return;
   diagnostics_.Write(DiagnosticLine::kAudioPlaying, {length});
 
-  const WaveHandle device = waveOut_;
+  const WaveHandle device = m_hWaveOut;
   const BlockId id = nextBlockId_++;
   AudioBlock* block = nullptr;
   try {

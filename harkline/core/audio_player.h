@@ -21,7 +21,7 @@ class AudioPlayer {
   AudioPlayer(const AudioPlayer&) = delete;
   AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-  // Opens the device; afterwards waveOut() is the open device, or none after a failure
+  // Opens the device; afterwards m_hWaveOut is the open device, or none after a failure
   // (reported by a diagnostic line only; the next ListenTele tries again).
   void OpenWaveOut();
   // Stops playback at once, hands every queued block back, closes the device and forgets
@@ -42,7 +42,7 @@ class AudioPlayer {
   // holds no block of this player. Safe to call more than once.
   void Teardown();
 
-  WaveHandle waveOut() const { return waveOut_; }
+  WaveHandle waveOut() const { return m_hWaveOut; }
   // Blocks created and not yet released (queued on a device, or handed back and waiting
   // for their done notification).
   std::size_t blocksHeld() const { return blocks_.size(); }
@@ -57,7 +57,7 @@ class AudioPlayer {
 
   WaveOutDevice& device_;
   Diagnostics& diagnostics_;
-  WaveHandle waveOut_ = kNoWaveOut;
+  WaveHandle m_hWaveOut = kNoWaveOut;
   std::map<BlockId, HeldBlock> blocks_;
   BlockId nextBlockId_ = 1;
 };

@@ -37,7 +37,7 @@ std::string AddressBytes(const std::u16string& wide, const text::CodePage& codeP
 }  // namespace
 
 CallMonitor::CallMonitor(const MonitorServices& services)
-    : socket_(services.socket),
+    : m_socket(services.socket),
       resolver_(services.resolver),
       codePage_(services.codePage),
       events_(services.events),
@@ -54,12 +54,12 @@ CallMonitor::~CallMonitor() {
 }
 
 void CallMonitor::Teardown() {
-  socket_.Close();
+  m_socket.Close();
   audio_.Teardown();
 }
 
 void CallMonitor::ConnectSvr(const std::u16string& SvrIP, int32_t SvrPort) {
-  if (connected_) return;
+  if (m_bConnected) return;
 
   const std::string address = AddressBytes(SvrIP, codePage_);
   if (address.empty()) {
@@ -75,8 +75,8 @@ void CallMonitor::ConnectSvr(const std::u16string& SvrIP, int32_t SvrPort) {
   }
   // An earlier attempt (pending, failed, or whose request failed at once) is abandoned
   // and reports nothing.
-  if (socket_.IsOpen()) socket_.Close();
-  if (!socket_.Create()) {
+  if (m_socket.IsOpen()) m_socket.Close();
+  if (!m_socket.Create()) {
     diagnostics_.Write(DiagnosticLine::kSocketCreateFailed);
     events_.OnConnectSvr(1);
     return;
@@ -90,28 +90,28 @@ void CallMonitor::RequestConnect(const std::string& address, int32_t tcpPort) {
   if (!target && address.size() <= kMaxHostNameBytes) target = resolver_.Resolve(address);
   if (!target) return;  // unresolvable: the socket stays open and no notification follows
   // The socket layer takes the low 16 bits of the port number: 70000 connects to 4464.
-  socket_.Connect(*target, static_cast<uint16_t>(static_cast<uint32_t>(tcpPort) & 0xFFFFu));
+  m_socket.Connect(*target, static_cast<uint16_t>(static_cast<uint32_t>(tcpPort) & 0xFFFFu));
 }
 
-void CallMonitor::OnConnect(int errorCode) {
+void CallMonitor::OnConnect(int nErrorCode) {
   // A connect notification belongs to a pending attempt; none can be pending while
   // connected or without a socket.
-  if (connected_ || !socket_.IsOpen()) return;
-  if (errorCode == 0) {
+  if (m_bConnected || !m_socket.IsOpen()) return;
+  if (nErrorCode == 0) {
     diagnostics_.Write(DiagnosticLine::kConnected);
-    connected_ = true;
+    m_bConnected = true;
   } else {
     // The failed socket stays open until the next ConnectSvr or teardown.
-    diagnostics_.Write(DiagnosticLine::kConnectFailed, {errorCode});
+    diagnostics_.Write(DiagnosticLine::kConnectFailed, {nErrorCode});
   }
   // The event's code is 16 bits: the low half of the socket layer's code, read as signed.
-  events_.OnConnectSvr(static_cast<int16_t>(static_cast<uint16_t>(errorCode & 0xFFFF)));
+  events_.OnConnectSvr(static_cast<int16_t>(static_cast<uint16_t>(nErrorCode & 0xFFFF)));
 }
 
 void CallMonitor::OnReceive(int) {
   try {
-    if (!socket_.IsOpen()) return;
-    const ReceiveResult read = socket_.Receive(readBuffer_.data(), readBuffer_.size());
+    if (!m_socket.IsOpen()) return;
+    const ReceiveResult read = m_socket.Receive(readBuffer_.data(), readBuffer_.size());
     switch (read.kind) {
       case ReceiveResult::Kind::kData: {
         // Everything the server sends is audio; nothing in it is interpreted.
@@ -125,7 +125,7 @@ void CallMonitor::OnReceive(int) {
         break;
       case ReceiveResult::Kind::kEndOfStream:
       case ReceiveResult::Kind::kError:
-        socket_.Close();
+        m_socket.Close();
         diagnostics_.Write(DiagnosticLine::kReceiveFailed);
         OnServerLost();
         break;
@@ -137,51 +137,51 @@ void CallMonitor::OnReceive(int) {
 }
 
 void CallMonitor::OnClose(int) {
-  if (!socket_.IsOpen()) return;
-  socket_.Close();
+  if (!m_socket.IsOpen()) return;
+  m_socket.Close();
   diagnostics_.Write(DiagnosticLine::kServerClosed);
   OnServerLost();
 }
 
 void CallMonitor::OnServerLost() {
   if (audio_.waveOut() != kNoWaveOut) audio_.CloseWaveOut();
-  connected_ = false;
+  m_bConnected = false;
   // Last: the handler may call ConnectSvr at once.
   events_.OnSvrClose();
 }
 
 void CallMonitor::DisconnectSvr() {
-  if (!connected_) return;  // a pending attempt is not touched
-  socket_.Close();
+  if (!m_bConnected) return;  // a pending attempt is not touched
+  m_socket.Close();
   if (audio_.waveOut() != kNoWaveOut) audio_.CloseWaveOut();
-  connected_ = false;
+  m_bConnected = false;
   diagnostics_.Write(DiagnosticLine::kDisconnected);
 }
 
 void CallMonitor::ListenTele(int16_t ch) {
-  if (!connected_) return;
+  if (!m_bConnected) return;
   SendCommand(ChannelCommand::kListenTele, ch, 0);
 }
 
 void CallMonitor::ListenStop(int16_t ch) {
-  if (!connected_) return;
+  if (!m_bConnected) return;
   SendCommand(ChannelCommand::kListenStop, ch, 0);
 }
 
 void CallMonitor::StopTele(int16_t ch) {
-  if (!connected_) return;
+  if (!m_bConnected) return;
   SendCommand(ChannelCommand::kStopTele, ch, 0);
 }
 
 void CallMonitor::InsertVoc(int16_t ch, int16_t voc) {
-  if (!connected_) return;
+  if (!m_bConnected) return;
   SendCommand(ChannelCommand::kInsertVoc, ch, voc);
 }
 
 void CallMonitor::SendCommand(ChannelCommand command, int16_t ch, int16_t param) {
   const std::optional<CommandBytes> bytes = BuildCommand(command, ch, param);
   if (!bytes) return;  // out of range: nothing is sent or written
-  socket_.Send(bytes->data(), bytes->size());
+  m_socket.Send(bytes->data(), bytes->size());
   diagnostics_.Write(SentLine(command), {AsText(*bytes)});
 
   // The audio device belongs to the control, not to a channel.

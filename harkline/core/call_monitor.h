@@ -47,16 +47,16 @@ class CallMonitor final : public SocketNotifications, public WaveOutNotification
   void Teardown();
 
   // SocketNotifications.
-  void OnConnect(int errorCode) override;
-  void OnReceive(int errorCode) override;
-  void OnClose(int errorCode) override;
+  void OnConnect(int nErrorCode) override;
+  void OnReceive(int nErrorCode) override;
+  void OnClose(int nErrorCode) override;
 
   // WaveOutNotifications: the audio player's (see AudioPlayer).
   void OnWaveOpen(WaveHandle device) override { audio_.OnWaveOpen(device); }
   void OnWaveClose(WaveHandle device) override { audio_.OnWaveClose(device); }
   void OnWaveDone(WaveHandle device, BlockId block) override { audio_.OnWaveDone(device, block); }
 
-  bool connected() const { return connected_; }
+  bool connected() const { return m_bConnected; }
   WaveHandle waveOut() const { return audio_.waveOut(); }
   const AudioPlayer& audio() const { return audio_; }
 
@@ -68,13 +68,13 @@ class CallMonitor final : public SocketNotifications, public WaveOutNotification
   // dotted address). When that is impossible nothing is started and nothing will report.
   void RequestConnect(const std::string& address, int32_t tcpPort);
 
-  MonitorSocket& socket_;
+  MonitorSocket& m_socket;
   HostResolver& resolver_;
   const text::CodePage& codePage_;
   MonitorEvents& events_;
   Diagnostics diagnostics_;
   AudioPlayer audio_;  // after diagnostics_: its teardown still writes lines
-  bool connected_ = false;
+  bool m_bConnected = false;
   std::array<uint8_t, kReadSize> readBuffer_{};
 };
 

@@ -31,9 +31,9 @@ struct ReceiveResult {
 // What the socket reports, each with the socket layer's error code (0 for none).
 class SocketNotifications {
  public:
-  virtual void OnConnect(int errorCode) = 0;
-  virtual void OnReceive(int errorCode) = 0;
-  virtual void OnClose(int errorCode) = 0;
+  virtual void OnConnect(int nErrorCode) = 0;
+  virtual void OnReceive(int nErrorCode) = 0;
+  virtual void OnClose(int nErrorCode) = 0;
 
  protected:
   ~SocketNotifications() = default;

@@ -8,10 +8,10 @@ namespace harkline {
 
 CHarklineCtrl::CHarklineCtrl()
     : ax::ShellControl({&CLSID_Harkline, &DIID__DHarklineEvents, &CLSID_HarklinePropPage}),
-      socket_(&notifyWindow_),
+      m_socket(&notifyWindow_),
       waveOut_(&notifyWindow_),
       dispatch_(DIID__DHarkline, DispatchEntries()),
-      monitor_(MonitorServices{socket_, resolver_, waveOut_, debug_, codePage_, *this}),
+      monitor_(MonitorServices{m_socket, resolver_, waveOut_, debug_, codePage_, *this}),
       notifyWindow_([this](UINT message, WPARAM wParam, LPARAM lParam) {
         return OnNotification(message, wParam, lParam);
       }) {}
@@ -44,7 +44,7 @@ bool CHarklineCtrl::OnNotification(UINT message, WPARAM wParam, LPARAM lParam) {
   HRESULT hr = S_FALSE;
   DeliverNotification([&] {
     hr = ax::Guard([&] {
-      const bool handled = socket_.HandleMessage(message, wParam, lParam, monitor_) ||
+      const bool handled = m_socket.HandleMessage(message, wParam, lParam, monitor_) ||
                            waveOut_.HandleMessage(message, wParam, lParam, monitor_);
       return handled ? S_OK : S_FALSE;
     });

@@ -37,7 +37,7 @@ class CHarklineCtrl final : public ax::ShellControl, public IDispatch, private M
 
   // What the notification window calls is made before it: the window receives messages
   // from its creation on.
-  Win32MonitorSocket socket_;  // the control's one socket
+  Win32MonitorSocket m_socket;  // the control's one socket
   Win32WaveOut waveOut_;
   Win32HostResolver resolver_;
   DebugOutputSink debug_;
