@@ -108,16 +108,6 @@ void ExpectRanToItsEnd(const HostRun& run) {
   EXPECT_EQ(run.log.Count("crash"), 0u) << run.Describe();
 }
 
-void ExpectCreatedSafeByCategories(const HostLog& log, const std::string& progId, const std::string& clsid) {
-  ASSERT_EQ(log.Count("created"), 1u) << log.Text();
-  EXPECT_EQ(log.All("created")[0].fields, (std::vector<std::string>{progId, clsid}));
-  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
-  const auto safety = log.All("safety");
-  ASSERT_EQ(safety.size(), 2u) << log.Text();
-  EXPECT_EQ(safety[0].fields, (std::vector<std::string>{"category", "SafeForScripting", "0x00000000"}));
-  EXPECT_EQ(safety[1].fields, (std::vector<std::string>{"category", "SafeForInitializing", "0x00000000"}));
-}
-
 std::string HostLog::Text() const {
   std::string text;
   for (const auto& r : records_) text += r.line + "\n";

@@ -78,11 +78,6 @@ struct HostRun {
 // "crash" record (a control's call that raised an exception the host caught).
 void ExpectRanToItsEnd(const HostRun& run);
 
-// Checks (gtest) what creating a control as a browser does leaves in the log for a control
-// that is safe by its registered categories (it has no IObjectSafety): created once as
-// `progId` / `clsid`, nothing failed, both categories asked and found.
-void ExpectCreatedSafeByCategories(const HostLog& log, const std::string& progId, const std::string& clsid);
-
 // Writes the script into the directory and runs host.exe of the arch on it.
 HostRun RunHost(Arch arch, const HostScript& script, const TempDir& dir,
                 const HostOptions& options = {});

@@ -1,34 +1,11 @@
 #include "cardlet_bed.h"
 
-#include "testbed/control_registration.h"
 #include "testbed/locale.h"
 
 namespace cardlet_it {
-namespace {
 
-constexpr char kArtefact[] = "cardlet/win/Cardlet.ocx";
-
-}  // namespace
-
-std::filesystem::path CardletDll(Arch arch) { return testbed::TestBed::Get().Artefact(arch, kArtefact); }
-std::filesystem::path StandIn(Arch arch, const std::string& name) {
-  return testbed::TestBed::Get().Artefact(arch, "cardlet/win/" + name);
-}
 std::filesystem::path ProbeExe(Arch arch) {
   return testbed::TestBed::Get().Artefact(arch, "cardlet/tests/integration/win/cardlet_probe.exe");
-}
-
-std::string EnsureRegistered(Arch arch) { return testbed::EnsureRegistered(arch, kArtefact); }
-void ForgetRegistrations() { testbed::ForgetRegistrations(); }
-
-std::string ArchParamName(const ::testing::TestParamInfo<Arch>& info) { return testbed::ArchName(info.param); }
-
-void CardletTest::SetUp() {
-  const std::string missing = bed().WhatIsMissing({bed().HostExe(arch()), CardletDll(arch()), StandIn(arch(), "MUR200.dll"),
-                                                   StandIn(arch(), "CPU_SM1.dll"), ProbeExe(arch())});
-  ASSERT_TRUE(missing.empty()) << missing;
-  const std::string failed = EnsureRegistered(arch());
-  ASSERT_TRUE(failed.empty()) << failed;
 }
 
 testbed::Variables CardletTest::ReaderVariables(const std::string& locale) const {
@@ -44,14 +21,6 @@ std::vector<std::string> CardletTest::ReaderLog() const {
 }
 
 std::string CardletTest::ScriptLeft() const { return testbed::ReadFile(dir_ / "reader-script.txt"); }
-
-testbed::HostRun CardletTest::RunScript(const HostScript& script, const testbed::Variables& vars) {
-  testbed::HostOptions options;
-  options.vars = vars;
-  testbed::HostRun run = testbed::RunHost(arch(), script, dir_, options);
-  testbed::ExpectRanToItsEnd(run);
-  return run;
-}
 
 testbed::ProcessResult CardletTest::RunProbe(const std::vector<std::string>& args, const testbed::Variables& vars,
                                              Duration timeout) {

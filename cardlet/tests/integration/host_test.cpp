@@ -1,7 +1,8 @@
-// The control in the container host, created and activated the way a browser does it:
-// declared safe through its categories, 100 by 50 pixels, persisting its version and
-// extent and nothing else, firing nothing, letting its library go once released; and
-// its one property page, "General", which edits nothing.
+// The control in the container host: 100 by 50 pixels, persisting its version and extent
+// and nothing else, firing nothing, letting its library go once released; and its one
+// property page, "General", which edits nothing. (Its creation as a browser does it,
+// safe through its categories, is checked for every control by the suite in
+// tests/controls.)
 #include "cardlet_bed.h"
 
 namespace cardlet_it {
@@ -9,15 +10,15 @@ namespace {
 
 class CardletHost : public CardletTest {};
 
-TEST_P(CardletHost, IsCreatedLikeInABrowserPersistsOnlyItsVersionAndUnloadsAfterRelease) {
+TEST_P(CardletHost, PersistsOnlyItsVersionAndExtentAndUnloadsAfterRelease) {
   testbed::HostRun run = RunScript(
       {std::string("create ") + kProgId, "extent", "save", "call ReadCardID", "canunload Cardlet.ocx",
        "load _Version=65535 _ExtentX=5000 _ExtentY=2000", "extent", "save", "pump 200", "release",
        "canunload Cardlet.ocx"},
       ReaderVariables());
   const testbed::HostLog& log = run.log;
-  testbed::ExpectCreatedSafeByCategories(log, kProgId, kClsid);
-  if (HasFatalFailure()) return;
+  // Nothing the host asked of it failed: not the creation, not saving nor loading.
+  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
   auto extents = log.All("extent");
   ASSERT_EQ(extents.size(), 2u) << log.Text();
   EXPECT_EQ(extents[0].fields, (std::vector<std::string>{"2646", "1323"}));

@@ -26,7 +26,7 @@ class CardletResources : public CardletTest {
     CardletTest::SetUp();
     if (HasFatalFailure()) return;
     std::string error;
-    resources_ = testbed::ReadResources(CardletDll(arch()), error);
+    resources_ = testbed::ReadResources(Dll(), error);
     ASSERT_TRUE(error.empty()) << error;
   }
   const Resource* Find(uint16_t type, uint16_t id) const {
@@ -102,7 +102,7 @@ TEST_P(CardletResources, VersionStringsBitmapDialogAndTypeLibrary) {
 TEST_P(CardletResources, ExportsTheFourEntriesByName) {
   const char* objdump = arch() == Arch::kWin32 ? "i686-w64-mingw32-objdump" : "x86_64-w64-mingw32-objdump";
   testbed::ProcessLaunch launch;
-  launch.argv = {objdump, "-p", CardletDll(arch()).string()};
+  launch.argv = {objdump, "-p", Dll().string()};
   testbed::ProcessResult r = testbed::RunProcess(launch);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string table = r.out.substr(r.out.find("[Ordinal/Name Pointer] Table"));

@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "testbed/control_registration.h"
 #include "text/hex.h"
 #include "testbed/wine_tools.h"
 
@@ -56,14 +55,6 @@ std::string ReadText(const fs::path& path) {
 }
 
 }  // namespace
-
-std::filesystem::path HarklineDll(Arch arch) {
-  return testbed::TestBed::Get().Artefact(arch, "harkline/win/Harkline.ocx");
-}
-
-std::string EnsureRegistered(Arch arch) { return testbed::EnsureRegistered(arch, "harkline/win/Harkline.ocx"); }
-
-void ForgetRegistrations() { testbed::ForgetRegistrations(); }
 
 // --- TelephonySim -------------------------------------------------------------------
 
@@ -270,14 +261,6 @@ std::optional<long> HostMemoryKb(const std::filesystem::path& script) {
 
 // --- fixture ------------------------------------------------------------------------
 
-void HarklineTest::SetUp() {
-  std::string missing =
-      bed().WhatIsMissing({bed().HostExe(arch()), HarklineDll(arch()), TELEPHONY_SIM_PATH});
-  ASSERT_TRUE(missing.empty()) << missing;
-  std::string failed = EnsureRegistered(arch());
-  ASSERT_TRUE(failed.empty()) << failed;
-}
-
 testbed::HostOptions HarklineTest::Debugged() const {
   testbed::HostOptions options;
   options.debug = true;
@@ -304,17 +287,6 @@ testbed::HostRun HarklineTest::Finish(testbed::LiveHost& host) {
   return run;
 }
 
-::testing::AssertionResult HarklineTest::ReachSignal(testbed::LiveHost& host,
-                                                     const std::string& name) {
-  if (host.WaitFor("signal", name, Duration(30000))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the host never reached signal " << name << "\n"
-                                       << host.Abort().Describe();
-}
-
-std::string HarklineTest::WaitForGo(const std::string& name) const {
-  return "waitfile " + testbed::ToWindowsPath(dir_ / name) + " 20000";
-}
-
 std::string ConnectCall(const std::string& address, long long port) {
   return "call ConnectSvr \"" + address + "\" " + std::to_string(port);
 }
@@ -322,10 +294,6 @@ std::string ConnectCall(const std::string& address, long long port) {
 HostScript ConnectedTo(int port) {
   return {std::string("create ") + kProgId, ConnectCall("127.0.0.1", port),
           "wait OnConnectSvr 1 5000"};
-}
-
-std::string ArchParamName(const ::testing::TestParamInfo<Arch>& info) {
-  return testbed::ArchName(info.param);
 }
 
 }  // namespace harkline_it

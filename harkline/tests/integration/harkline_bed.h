@@ -1,7 +1,7 @@
 #pragma once
-// What every Harkline test under Wine shares: the control's identity, its DLL of each
-// arch, registration once per process, the telephony server simulator, the debugger
-// lines of a host run, and the fixture parameterised over the two archs.
+// What every Harkline test under Wine shares: the control's identity as the tests know
+// it, the telephony server simulator, the debugger lines of a host run, and the fixture
+// on the control's bed (testbed::ControlBed) over the two archs.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testbed/control_bed.h"
 #include "testbed/host_script.h"
 #include "testbed/paths.h"
 #include "testbed/process.h"
@@ -20,6 +21,7 @@
 namespace harkline_it {
 
 using testbed::Arch;
+using testbed::ArchParamName;
 using testbed::Duration;
 using testbed::HostScript;
 
@@ -27,18 +29,9 @@ inline constexpr char kProgId[] = "HARKLINE.HarklineCtrl.1";
 inline constexpr char kClsid[] = "{561E476B-6C4F-4FCC-A8CE-A85C7F781620}";
 inline constexpr char kPageClsid[] = "{B276E01E-8869-4233-B72D-D736589C6D69}";
 inline constexpr char kLibid[] = "{A618C1A8-BD2A-4435-B262-7A79ABFC8C83}";
-inline constexpr char kDllName[] = "Harkline.ocx";
 
 // The code the socket layer reports for a refused connection (WSAECONNREFUSED).
 inline constexpr int kConnectionRefused = 10061;
-
-std::filesystem::path HarklineDll(Arch arch);
-
-// Registers the arch's DLL unless this process already did; "" on success, otherwise
-// what went wrong.
-std::string EnsureRegistered(Arch arch);
-// Forgets what EnsureRegistered did (after a test unregistered the control).
-void ForgetRegistrations();
 
 // One line of the simulator's log after its first: "<seconds> <event> <rest>".
 struct SimEvent {
@@ -120,13 +113,10 @@ class RefusingPort {
 // process is found.
 std::optional<long> HostMemoryKb(const std::filesystem::path& script);
 
-// Parameterised over the two archs. SetUp fails the test, saying what is missing, when
-// the test bed is not prepared; then registers the control.
-class HarklineTest : public ::testing::TestWithParam<Arch> {
+// Parameterised over the two archs; SetUp registers the control.
+class HarklineTest : public testbed::ControlTest {
  protected:
-  void SetUp() override;
-  Arch arch() const { return GetParam(); }
-  const testbed::TestBed& bed() const { return testbed::TestBed::Get(); }
+  HarklineTest() : ControlTest("Harkline", {TELEPHONY_SIM_PATH}) {}
 
   // Host options with the debugger output captured and played audio going to
   // `audio_file` (a file of this test's own).
@@ -139,21 +129,11 @@ class HarklineTest : public ::testing::TestWithParam<Arch> {
   testbed::HostRun RunScript(const HostScript& script, const testbed::HostOptions& options);
   testbed::HostRun Finish(testbed::LiveHost& host);
   static void ExpectCompleted(const testbed::HostRun& run);
-  // Reads the live host up to its `signal <name>` line.
-  ::testing::AssertionResult ReachSignal(testbed::LiveHost& host, const std::string& name);
-  // A script line that waits until the test calls Go(name).
-  std::string WaitForGo(const std::string& name) const;
-  void Go(const std::string& name) { dir_.WriteFile(name, ""); }
-
-  testbed::TempDir dir_{"harkline"};
 };
 
 // Script lines.
 std::string ConnectCall(const std::string& address, long long port);
 // create, ConnectSvr to the simulator and the wait for its OnConnectSvr.
 HostScript ConnectedTo(int port);
-
-// The name of a test instance: "win32" or "win64".
-std::string ArchParamName(const ::testing::TestParamInfo<Arch>& info);
 
 }  // namespace harkline_it

@@ -1,6 +1,7 @@
-// The control in the container host, created and activated the way a browser does it:
-// declared safe through its categories, 100 by 50 pixels, persisting its version and
-// extent only, drawing its face, and letting its library go once it is released.
+// The control in the container host: 100 by 50 pixels, persisting its version and extent
+// only, drawing its face, and letting its library go once it is released. (Its creation
+// as a browser does it, safe through its categories, is checked for every control by the
+// suite in tests/controls.)
 #include <cstdint>
 
 #include "audio_check.h"
@@ -11,16 +12,15 @@ namespace {
 
 class HarklineHost : public HarklineTest {};
 
-TEST_P(HarklineHost, IsCreatedLikeInABrowserPersistsOnlyVersionAndExtentAndUnloadsAfterRelease) {
+TEST_P(HarklineHost, PersistsOnlyVersionAndExtentAndUnloadsAfterRelease) {
   testbed::HostRun run = RunScript(
       {std::string("create ") + kProgId, "extent", "save", "canunload Harkline.ocx",
        // Older versions load as they are; the extent is taken.
        "load _Version=65535 _ExtentX=5000 _ExtentY=2000", "extent", "release", "canunload Harkline.ocx"},
       {});
   const testbed::HostLog& log = run.log;
-  // Without IObjectSafety, a browser asks the categories: both are registered.
-  testbed::ExpectCreatedSafeByCategories(log, kProgId, kClsid);
-  if (HasFatalFailure()) return;
+  // Nothing the host asked of it failed: not the creation, not saving nor loading.
+  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
   // 100 x 50 pixels at 96 DPI in HIMETRIC, then the loaded extent.
   auto extents = log.All("extent");
   ASSERT_EQ(extents.size(), 2u) << log.Text();

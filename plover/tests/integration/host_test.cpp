@@ -1,6 +1,6 @@
-// The control in the container host, created and activated the way a browser does it,
-// without a reader: its safety answers, size and face, the members it has and has not,
-// and the state it starts in.
+// The control in the container host without a reader: its face, the members it has and
+// has not, and the state it starts in. (Its creation as a browser does it, its safety
+// answers and its size are checked for every control by the suite in tests/controls.)
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,32 +10,6 @@ namespace plover_it {
 namespace {
 
 class PloverHost : public PloverTest {};
-
-TEST_P(PloverHost, IsCreatedActivatedAndDeclaredSafeLikeInABrowser) {
-  testbed::HostRun run = RunScript({"create PloverOCX.Plover", "extent", "release", "canunload Plover.ocx"});
-  const testbed::HostLog& log = run.log;
-  ASSERT_EQ(log.Count("created"), 1u) << log.Text();
-  EXPECT_EQ(log.All("created")[0].fields, (std::vector<std::string>{kProgId, kClsid}));
-  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
-
-  // Asked right after creation: the control has declared its thread safe by then.
-  const std::vector<std::vector<std::string>> answers = {
-      {"get", "IDispatch", "0x00000000", "supported=3", "enabled=1"},
-      {"set", "IDispatch", "0x00000000", "supported=1", "enabled=1"},
-      {"get", "IPersistPropertyBag", "0x00000000", "supported=3", "enabled=2"},
-      {"set", "IPersistPropertyBag", "0x00000000", "supported=2", "enabled=2"},
-  };
-  auto safety = log.All("safety");
-  ASSERT_EQ(safety.size(), answers.size()) << log.Text();
-  for (size_t i = 0; i < safety.size(); ++i) EXPECT_EQ(safety[i].fields, answers[i]) << safety[i].line;
-
-  // 1215 x 495 twips in HIMETRIC.
-  auto extent = log.All("extent");
-  ASSERT_EQ(extent.size(), 1u) << log.Text();
-  EXPECT_EQ(extent[0].fields, (std::vector<std::string>{"2143", "873"})) << extent[0].line;
-  // Released with nothing open: nothing keeps the library in use.
-  EXPECT_EQ(log.All("canunload").at(0).field(0), "0x00000000") << log.Text();
-}
 
 // The 24-bit bitmap the host draws the face into.
 struct Picture {

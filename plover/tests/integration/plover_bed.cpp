@@ -6,20 +6,11 @@
 #include <stdexcept>
 
 #include "testbed/process.h"
-#include "testbed/control_registration.h"
 #include "testbed/locale.h"
 #include "testbed/wine_tools.h"
 #include "text/hex.h"
 
 namespace plover_it {
-
-std::filesystem::path PloverDll(Arch arch) {
-  return testbed::TestBed::Get().Artefact(arch, "plover/win/Plover.ocx");
-}
-
-std::string EnsureRegistered(Arch arch) { return testbed::EnsureRegistered(arch, "plover/win/Plover.ocx"); }
-
-void ForgetRegistrations() { testbed::ForgetRegistrations(); }
 
 std::string Quoted(const std::string& text) { return Quoted(std::u16string(text.begin(), text.end())); }
 
@@ -89,22 +80,6 @@ std::vector<std::string> Boxes(const testbed::HostLog& log) {
 
 testbed::Variables Locale(const std::string& lang) { return testbed::Locale(lang, PLOVER_LOCALE_DIR); }
 
-void PloverTest::SetUp() {
-  const std::string missing =
-      bed().WhatIsMissing({bed().HostExe(arch()), PloverDll(arch()), PLOVER_SIM_PATH});
-  ASSERT_TRUE(missing.empty()) << missing;
-  const std::string failed = EnsureRegistered(arch());
-  ASSERT_TRUE(failed.empty()) << failed;
-}
-
-testbed::HostRun PloverTest::RunScript(const HostScript& script, const testbed::Variables& vars) {
-  testbed::HostOptions options;
-  options.vars = vars;
-  testbed::HostRun run = testbed::RunHost(arch(), script, dir_, options);
-  testbed::ExpectRanToItsEnd(run);
-  return run;
-}
-
 void ReaderTest::SetUp() {
   PloverTest::SetUp();
   if (HasFatalFailure()) return;
@@ -117,19 +92,7 @@ std::string ReaderTest::Open(int mode) const {
 }
 
 std::vector<std::string> ReaderTest::Handshake(const std::string& name) const {
-  return {"signal " + name, "waitfile " + testbed::ToWindowsPath(dir_ / name) + " 20000"};
-}
-
-::testing::AssertionResult ReaderTest::ReachSignal(testbed::LiveHost& host, const std::string& name) {
-  if (host.WaitFor("signal", name, Duration(30000))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the host never reached signal " << name << "\n"
-                                       << host.Finish().Describe();
-}
-
-testbed::HostRun ReaderTest::Finish(testbed::LiveHost& host) {
-  testbed::HostRun run = host.Finish();
-  testbed::ExpectRanToItsEnd(run);
-  return run;
+  return {"signal " + name, WaitForGo(name)};
 }
 
 std::vector<std::string> ReaderTest::FramesReceived() {
@@ -141,10 +104,6 @@ std::vector<std::string> ReaderTest::FramesReceived() {
     if (line.rfind("rx", 0) == 0) frames.push_back(line);
   }
   return frames;
-}
-
-std::string ArchParamName(const ::testing::TestParamInfo<Arch>& info) {
-  return testbed::ArchName(info.param);
 }
 
 }  // namespace plover_it

@@ -1,7 +1,7 @@
 #pragma once
-// What every Plover test under Wine shares: the control's identity, its DLL of each
-// arch, registration once per process, script helpers, and a fixture with the reader
-// simulator on a COM port of the prefix.
+// What every Plover test under Wine shares: the control's identity as the tests know it,
+// script helpers, the fixture on the control's bed (testbed::ControlBed), and one with
+// the reader simulator on a COM port of the prefix.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "testbed/com_port.h"
+#include "testbed/control_bed.h"
 #include "testbed/host_script.h"
 #include "testbed/paths.h"
 #include "testbed/simulator.h"
@@ -17,13 +18,13 @@
 namespace plover_it {
 
 using testbed::Arch;
+using testbed::ArchParamName;
 using testbed::Duration;
 using testbed::HostScript;
 
 inline constexpr char kProgId[] = "PloverOCX.Plover";
 inline constexpr char kClsid[] = "{B56F7942-B054-416C-9BF8-C7339EB593D1}";
 inline constexpr char kLibid[] = "{27627409-8E27-4F4D-82A2-024762FAF2F1}";
-inline constexpr char kDllName[] = "Plover.ocx";
 // The caption of every message box of the control.
 inline constexpr char kBoxCaption[] = "PloverOCX";
 
@@ -31,14 +32,6 @@ inline constexpr char kBoxCaption[] = "PloverOCX";
 inline constexpr char kFindCardReply[] = "BBFF703A5C910ECD";
 inline constexpr char kBeepReply[] = "BBFFB0F4";
 inline constexpr char kLcdReply[] = "BBFFC08400";
-
-std::filesystem::path PloverDll(Arch arch);
-
-// Registers the arch's DLL unless this process already did; "" on success, otherwise
-// what went wrong.
-std::string EnsureRegistered(Arch arch);
-// Forgets what EnsureRegistered did (after a test unregistered the control).
-void ForgetRegistrations();
 
 // A script's quoted text of ASCII: " and \ escaped.
 std::string Quoted(const std::string& text);
@@ -71,24 +64,14 @@ std::vector<testbed::HostLog> SlicesBySignal(const testbed::HostLog& log);
 // cannot be made.
 testbed::Variables Locale(const std::string& lang);
 
-// Parameterised over the two archs. SetUp fails the test, saying what is missing, when
-// the test bed is not prepared; then registers the control.
-class PloverTest : public ::testing::TestWithParam<Arch> {
+// Parameterised over the two archs; SetUp registers the control.
+class PloverTest : public testbed::ControlTest {
  protected:
-  void SetUp() override;
-  Arch arch() const { return GetParam(); }
-  const testbed::TestBed& bed() const { return testbed::TestBed::Get(); }
-
-  // Runs the script to its end and checks that the host got there (exit 0, "done")
-  // without a crash.
-  testbed::HostRun RunScript(const HostScript& script, const testbed::Variables& vars = {});
-
-  testbed::TempDir dir_{"plover"};
+  PloverTest() : ControlTest("Plover", {PLOVER_SIM_PATH}) {}
 };
 
-// A PloverTest with the reader simulator running and a COM port mapped to it, and the
-// turn-taking between the test and a live host: the host stops at `signal <name>` and
-// goes on once the test calls Go(name).
+// A PloverTest with the reader simulator running and a COM port mapped to it; a live
+// host stops at a Handshake and goes on once the test calls Go(name).
 class ReaderTest : public PloverTest {
  protected:
   void SetUp() override;
@@ -98,10 +81,6 @@ class ReaderTest : public PloverTest {
   std::string Open(int mode) const;
   // Script lines: signal the test, then wait until it says go.
   std::vector<std::string> Handshake(const std::string& name) const;
-  void Go(const std::string& name) { dir_.WriteFile(name, ""); }
-  ::testing::AssertionResult ReachSignal(testbed::LiveHost& host, const std::string& name);
-  // Waits for the end and checks that the host got there without a crash.
-  testbed::HostRun Finish(testbed::LiveHost& host);
   // A request to the simulator, answered with "ok ...".
   void Sim(const std::string& request) { sim_->Command(request, "ok "); }
   // The frames the simulator received so far, in order, as hex.
@@ -110,8 +89,5 @@ class ReaderTest : public PloverTest {
   std::optional<testbed::Simulator> sim_;
   std::optional<testbed::ComPortMapping> port_;
 };
-
-// The name of a test instance: "win32" or "win64".
-std::string ArchParamName(const ::testing::TestParamInfo<Arch>& info);
 
 }  // namespace plover_it

@@ -45,10 +45,8 @@ constexpr char kWarmCard[] = "0605040302";
 
 class SerialFaults : public WrenTest {
  protected:
-  std::string WaitForGo(const std::string& name) const {
-    return "waitfile " + testbed::ToWindowsPath(dir_ / name) + " 60000";
-  }
-  void Go(const std::string& name) { dir_.WriteFile(name, ""); }
+  // A fault's round takes longer than the bed's usual wait.
+  std::string WaitForGo(const std::string& name) const { return ControlBed::WaitForGo(name, Duration(60000)); }
   // The name of a go-ahead file: the row's and the round's own (the folder is the test's).
   static std::string Flag(const char* what, const SerialFault& fault, const std::string& round) {
     return std::string(what) + "-" + fault.name + "-" + round;

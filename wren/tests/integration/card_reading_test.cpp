@@ -28,32 +28,12 @@ class WrenReading : public WrenTest {
   }
 
   std::string Port() const { return std::to_string(port_->number()); }
-  // A script line that waits until the test calls Go(name).
-  std::string WaitForGo(const std::string& name) const {
-    return "waitfile " + testbed::ToWindowsPath(dir_ / name) + " 20000";
-  }
-  void Go(const std::string& name) { dir_.WriteFile(name, ""); }
 
   // Discards what waits unread at the control's end of the line.
   void DropUnreadInput() {
     simcore::UniqueFd slave(open(sim_->device().c_str(), O_RDWR | O_NOCTTY));
     ASSERT_TRUE(slave.valid());
     ASSERT_EQ(tcflush(slave.get(), TCIFLUSH), 0);
-  }
-
-  // Reads the live host up to its `signal <name>` line; false (with the host's output
-  // as the failure) when it does not come.
-  ::testing::AssertionResult ReachSignal(testbed::LiveHost& host, const std::string& name) {
-    if (host.WaitFor("signal", name, Duration(30000))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "the host never reached signal " << name << "\n" << host.Abort().Describe();
-  }
-
-  testbed::HostRun Finish(testbed::LiveHost& host) {
-    testbed::HostRun run = host.Finish();
-    EXPECT_EQ(run.process.exit_code, 0) << run.Describe();
-    EXPECT_TRUE(run.log.Done()) << run.Describe();
-    return run;
   }
 
   // The records of the n-th cardevent's handler: the results of the two `on` calls

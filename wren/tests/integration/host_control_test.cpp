@@ -1,6 +1,7 @@
-// The control in the container host, created and activated the way a browser does it,
-// without a reader: its safety answers, its state before any port is open, DecToHex0,
-// port numbers that cannot work, and its unloading.
+// The control in the container host without a reader: its state before any port is
+// open, its persistence, DecToHex0, port numbers that cannot work, and its unloading.
+// (Its creation as a browser does it and its safety answers are checked for every
+// control by the suite in tests/controls.)
 #include "testbed/com_port.h"
 #include "wren_bed.h"
 
@@ -10,42 +11,6 @@ namespace {
 using testbed::HostScript;
 
 class WrenHost : public WrenTest {};
-
-TEST_P(WrenHost, IsCreatedActivatedAndDeclaredSafeLikeInABrowser) {
-  testbed::HostRun run = RunScript({"create PWren.Wren", "extent", "release",
-                                    "canunload Wren.ocx"});
-  const testbed::HostLog& log = run.log;
-  ASSERT_EQ(log.Count("created"), 1u) << log.Text();
-  EXPECT_EQ(log.All("created")[0].fields, (std::vector<std::string>{kProgId, kClsid}));
-  EXPECT_EQ(log.Count("fail"), 0u) << log.Text();
-
-  struct Answer {
-    const char* question;
-    const char* interface_name;
-    const char* supported;
-    const char* enabled;
-  };
-  const Answer answers[] = {
-      {"get", "IDispatch", "supported=3", "enabled=1"},
-      {"set", "IDispatch", "supported=1", "enabled=1"},
-      {"get", "IPersistPropertyBag", "supported=3", "enabled=2"},
-      {"set", "IPersistPropertyBag", "supported=2", "enabled=2"},
-  };
-  auto safety = log.All("safety");
-  ASSERT_EQ(safety.size(), std::size(answers)) << log.Text();
-  for (size_t i = 0; i < safety.size(); ++i) {
-    EXPECT_EQ(safety[i].fields, (std::vector<std::string>{answers[i].question,
-                                                           answers[i].interface_name, "0x00000000",
-                                                           answers[i].supported, answers[i].enabled}))
-        << safety[i].line;
-  }
-  // 885 x 450 twips in HIMETRIC (2540 a 1440 twips).
-  auto extent = log.All("extent");
-  ASSERT_EQ(extent.size(), 1u) << log.Text();
-  EXPECT_EQ(extent[0].fields, (std::vector<std::string>{"1561", "794"})) << extent[0].line;
-  EXPECT_EQ(log.Count("released"), 1u) << log.Text();
-  EXPECT_EQ(log.All("canunload").at(0).field(0), "0x00000000") << log.Text();
-}
 
 TEST_P(WrenHost, BeforeAnyCardTheGettersGiveTheStartingValues) {
   testbed::HostRun run = RunScript({"create PWren.Wren", "call GetCardNo", "call GetCardNum",

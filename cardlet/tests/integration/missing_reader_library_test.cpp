@@ -1,7 +1,8 @@
-// regsvr32 /s writes the control's registry table, its property page, its type library
-// and its two safe-for-scripting categories; /u takes the control out of the categories
-// and leaves them. Without one of the reader maker's libraries the control's library
-// does not load: regsvr32 fails and writes nothing.
+// Without one of the reader maker's libraries the control's library does not load:
+// regsvr32 fails and writes nothing, and a library that goes away after registration
+// makes the creation fail while the page's container lives on. (What registration
+// writes, and what unregistering takes out, is checked for every control by the suite
+// in tests/controls.)
 #include "cardlet_bed.h"
 #include "testbed/insertable_registration.h"
 #include "testbed/wine_tools.h"
@@ -31,39 +32,21 @@ class CardletRegistration : public CardletTest {
 
   testbed::InsertableControlLayout Layout() const {
     return {kClsid, kProgId, "Cardlet Control", kPageClsid, "Cardlet Property Page", kLibid,
-            "Cardlet ActiveX Control module", testbed::ToWindowsPath(CardletDll(arch()))};
+            "Cardlet ActiveX Control module", testbed::ToWindowsPath(Dll())};
   }
 
   std::string last_;
 };
 
-TEST_P(CardletRegistration, RegisterWritesTheWholeTableTheTypeLibraryAndBothCategories) {
-  ASSERT_EQ(Regsvr32(CardletDll(arch()), Registration::kRegister).exit_code, 0) << last_;
-  const std::vector<std::string> problems = testbed::CheckRegistered(arch(), Layout());
-  EXPECT_TRUE(problems.empty()) << Lines(problems);
-}
-
-TEST_P(CardletRegistration, UnregisterTakesTheClassOutOfTheCategoriesAndLeavesThem) {
-  ASSERT_EQ(Regsvr32(CardletDll(arch()), Registration::kUnregister).exit_code, 0) << last_;
-  ForgetRegistrations();
-  const std::vector<std::string> problems = testbed::CheckUnregistered(arch(), Layout());
-  EXPECT_TRUE(problems.empty()) << Lines(problems);
-
-  const std::string failed = EnsureRegistered(arch());
-  ASSERT_TRUE(failed.empty()) << failed;
-  const std::vector<std::string> again = testbed::CheckRegistered(arch(), Layout());
-  EXPECT_TRUE(again.empty()) << Lines(again);
-}
-
 TEST_P(CardletRegistration, WithoutAReaderLibraryRegistrationFailsAndWritesNothing) {
-  ASSERT_EQ(Regsvr32(CardletDll(arch()), Registration::kUnregister).exit_code, 0) << last_;
+  ASSERT_EQ(Regsvr32(Dll(), Registration::kUnregister).exit_code, 0) << last_;
   ForgetRegistrations();
   // The control installed in a folder of its own with one of the two libraries beside
   // it; the other is nowhere on the search path.
   for (const char* present : {"MUR200.dll", "CPU_SM1.dll"}) {
     testbed::TempDir install("cardlet-install");
-    std::filesystem::copy_file(CardletDll(arch()), install / "Cardlet.ocx");
-    std::filesystem::copy_file(StandIn(arch(), present), install / present);
+    std::filesystem::copy_file(Dll(), install / "Cardlet.ocx");
+    std::filesystem::copy_file(BesideDll(present), install / present);
     testbed::ProcessResult r = Regsvr32(install / "Cardlet.ocx", Registration::kRegister);
     EXPECT_NE(r.exit_code, 0) << "only " << present << ":\n" << last_;
     const std::vector<std::string> problems = testbed::CheckUnregistered(arch(), Layout());
@@ -72,8 +55,8 @@ TEST_P(CardletRegistration, WithoutAReaderLibraryRegistrationFailsAndWritesNothi
   // With both beside it, the same copy registers; a library that goes away afterwards
   // makes the creation fail, and the page's container lives on.
   testbed::TempDir install("cardlet-install");
-  for (const char* file : {"MUR200.dll", "CPU_SM1.dll"}) std::filesystem::copy_file(StandIn(arch(), file), install / file);
-  std::filesystem::copy_file(CardletDll(arch()), install / "Cardlet.ocx");
+  for (const char* file : {"MUR200.dll", "CPU_SM1.dll"}) std::filesystem::copy_file(BesideDll(file), install / file);
+  std::filesystem::copy_file(Dll(), install / "Cardlet.ocx");
   ASSERT_EQ(Regsvr32(install / "Cardlet.ocx", Registration::kRegister).exit_code, 0) << last_;
   EXPECT_TRUE(QueryKey(arch(), ClassKey()));
   std::filesystem::rename(install / "CPU_SM1.dll", install / "CPU_SM1.gone");
@@ -83,7 +66,7 @@ TEST_P(CardletRegistration, WithoutAReaderLibraryRegistrationFailsAndWritesNothi
   EXPECT_EQ(run.log.Count("crash"), 0u) << run.log.Text();
   std::filesystem::rename(install / "CPU_SM1.gone", install / "CPU_SM1.dll");
   EXPECT_EQ(Regsvr32(install / "Cardlet.ocx", Registration::kUnregister).exit_code, 0) << last_;
-  const std::string failed = EnsureRegistered(arch());
+  const std::string failed = EnsureRegistered();
   EXPECT_TRUE(failed.empty()) << failed;
 }
 
