@@ -48,6 +48,30 @@ struct ExpectedControl {
   std::vector<std::string> extent;
 };
 
+// Each control's literals live in its folder (<folder>/tests/expected_control.cpp), which
+// hands them over while the program starts:
+//   const ExpectedRegistration kRegistration(WrenExpected);
+class ExpectedRegistration {
+ public:
+  explicit ExpectedRegistration(ExpectedControl (*make)());
+};
+
+// Building blocks of those files.
+ExpectedControl Identified(const char* name, const char* clsid, const char* progid, const char* libid,
+                           const char* typeLibVersion);
+std::string ClassKey(const ExpectedControl& c);     // "HKCR\\CLSID\\{...}"
+std::string ProgIdKey(const ExpectedControl& c);    // "HKCR\\<ProgID>"
+std::string TypeLibKey(const ExpectedControl& c);   // "HKCR\\TypeLib\\{...}\\<version>"
+// A control class in process with its ProgID and its type library, the library
+// registered for its locale ("0", "409") and the DLL of each arch.
+void AddClassLayout(ExpectedControl& c, const std::string& typeLibName, const std::string& locale);
+// Asked right after creation: a control with IObjectSafety has declared itself safe by
+// then, for scripting through IDispatch and for initializing through a property bag.
+const std::vector<std::vector<std::string>>& ObjectSafetyAnswers();
+// Without IObjectSafety, a browser asks the categories: both are registered.
+const std::vector<std::vector<std::string>>& SafeByCategories();
+
+// Every control's expectations, by name.
 const std::vector<ExpectedControl>& ExpectedControls();
 // The expectations of the control of that name, or nullptr.
 const ExpectedControl* FindExpected(const std::string& name);
