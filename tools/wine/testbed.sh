@@ -153,7 +153,7 @@ up() {
   done
   ((failed == 0)) || exit 1
   write_resource_spec "$n"
-  echo "testbed: up ($n beds under $TESTBED_BEDS_DIR, resource spec $TESTBED_RESOURCE_SPEC_FILE)"
+  echo "testbed: up ($n bed(s) under $TESTBED_BEDS_DIR, resource spec $TESTBED_RESOURCE_SPEC_FILE)"
 }
 
 down() {
@@ -175,6 +175,7 @@ bed_status() {
   local k=$1 prefix xvfb desktop
   [[ -f $TESTBED_PREFIX_STAMP ]] && prefix=$WINEPREFIX || prefix="not prepared"
   xvfb=$("$here/xvfb.sh" status 2>&1) || true
+  xvfb=${xvfb#xvfb: }
   desktop=$("$here/desktop.sh" status 2>&1) || true
   echo "bed $k: prefix $prefix; xvfb $xvfb; desktop $desktop"
 }
