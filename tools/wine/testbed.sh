@@ -128,10 +128,8 @@ up() {
   local n k
   n=$(bed_count)
   "$here/prefix.sh"
-  # Beds beyond the pool's size stop, and are left out of the spec.
-  for k in $(existing_beds); do
-    if ((k >= n)); then in_bed "$k" stop_bed; fi
-  done
+  # Beds beyond the pool's size are left as they are (a run may be using them) and out
+  # of the spec; down stops them.
   for ((k = 0; k < n; k++)); do in_bed "$k" copy_template; done
   # The displays one after another (each takes the first free one); the rest side by
   # side, as a Wine start takes seconds.
@@ -174,8 +172,12 @@ down() {
 bed_status() {
   local k=$1 prefix xvfb desktop
   [[ -f $TESTBED_PREFIX_STAMP ]] && prefix=$WINEPREFIX || prefix="not prepared"
-  xvfb=$("$here/xvfb.sh" status 2>&1) || true
-  xvfb=${xvfb#xvfb: }
+  if [[ -n ${TESTBED_DISPLAY:-} ]]; then
+    xvfb="$TESTBED_DISPLAY (shared)"
+  else
+    xvfb=$("$here/xvfb.sh" status 2>&1) || true
+    xvfb=${xvfb#xvfb: }
+  fi
   desktop=$("$here/desktop.sh" status 2>&1) || true
   echo "bed $k: prefix $prefix; xvfb $xvfb; desktop $desktop"
 }
