@@ -1,5 +1,6 @@
 #include "testbed/paths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "simcore/serial_line.h"
 
 namespace testbed {
 
@@ -100,6 +103,13 @@ std::string ReadFile(const fs::path& path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+bool AppendLine(const fs::path& path, const std::string& line) {
+  const std::string text = line.empty() || line.back() != '\n' ? line + "\n" : line;
+  const simcore::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return false;
+  return ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -42,6 +42,10 @@ class TempDir {
 };
 
 std::string ReadFile(const fs::path& path);
+// Adds one line to the end of a file (created when missing) in a single write to a file
+// opened for appending, so that lines of tests running side by side never interleave.
+// False when the file cannot be written.
+bool AppendLine(const fs::path& path, const std::string& line);
 // The lines of a text (a file's, a program's output) without their line ends, LF or CR LF.
 std::vector<std::string> SplitLines(const std::string& text);
 

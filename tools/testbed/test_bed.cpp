@@ -62,6 +62,7 @@ TestBed::TestBed() : source_dir_(EnvOr("TESTBED_SOURCE_DIR", TESTBED_DEFAULT_SOU
     return;
   }
   prefix_ = LookupVariable(wine_env_, "WINEPREFIX").value_or("");
+  bed_ = LookupVariable(wine_env_, "TESTBED_BED").value_or("0");
   if (prefix_.empty()) load_error_ = run.string() + " set no WINEPREFIX";
 }
 
@@ -84,7 +85,8 @@ std::string TestBed::WhatIsMissing(const std::vector<fs::path>& files) const {
   } else {
     auto stamp = LookupVariable(wine_env_, "TESTBED_PREFIX_STAMP").value_or("");
     if (stamp.empty() || !fs::exists(stamp)) {
-      add("the Wine prefix " + prefix_.string() + " is not prepared (tools/wine/prefix.sh)");
+      add("the Wine prefix " + prefix_.string() + " of bed " + bed_ +
+          " is not prepared (tools/wine/testbed.sh up; TESTBED_BEDS sets how many beds)");
     }
     auto display = LookupVariable(wine_env_, "DISPLAY");
     if (!display) {

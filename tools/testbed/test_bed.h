@@ -26,11 +26,15 @@ using Variables = std::vector<std::pair<std::string, std::string>>;
 class TestBed {
  public:
   // The test bed of this source tree (TESTBED_SOURCE_DIR, else the tree this library
-  // was built from).
+  // was built from), on the bed that env.sh picks for this process: the one ctest
+  // handed the test (CTEST_RESOURCE_GROUP_0_WINEBED), else TESTBED_BED, else bed 0.
+  // Every Wine process of the test runs on that bed's prefix, HOME, display and audio file.
   static const TestBed& Get();
 
   const fs::path& source_dir() const { return source_dir_; }
   const fs::path& prefix() const { return prefix_; }
+  // The number of the bed ("0" when read by hand without TESTBED_BED).
+  const std::string& bed() const { return bed_; }
   const std::vector<std::string>& wine_env() const { return wine_env_; }
 
   // TESTBED_WIN32_DIR / TESTBED_WIN64_DIR, else <source>/build/win32 and build/win64.
@@ -58,6 +62,7 @@ class TestBed {
   std::string load_error_;
   std::vector<std::string> wine_env_;
   fs::path prefix_;
+  std::string bed_;
 };
 
 }  // namespace testbed

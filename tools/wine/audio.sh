@@ -37,7 +37,7 @@ ASOUND
 # -32256, i.e. the 16-bit little-endian samples 00 7e and 00 82.
 check_arch() {
   local arch=$1 probe=$2
-  local out=$TESTBED_BUILD_DIR/testbed-probes/$arch/audio.raw
+  local out=$TESTBED_WINEHOME/audio-check-$arch.raw
   rm -f "$out"
   if ! TESTBED_AUDIO_FILE=$out timeout 60 wine "$probe" wave 8000 >/dev/null; then
     echo "audio: $arch: the probe failed to play through waveOut" >&2

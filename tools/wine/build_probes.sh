@@ -14,9 +14,10 @@ build() {
   local exe=$dir/probe.exe
   mkdir -p "$dir"
   if [[ ! -f $exe || $here/probe.c -nt $exe ]]; then
-    # Static run time, so the probe needs no DLL from the compiler.
-    "$cc" -O2 -Wall -Wextra -static -o "$exe.tmp" "$here/probe.c" -lwinmm
-    mv "$exe.tmp" "$exe"
+    # Static run time, so the probe needs no DLL from the compiler. Tests on other beds
+    # may build it at the same moment: each into a file of its own, renamed into place.
+    "$cc" -O2 -Wall -Wextra -static -o "$exe.tmp.$$" "$here/probe.c" -lwinmm
+    mv "$exe.tmp.$$" "$exe"
   fi
   echo "$exe"
 }

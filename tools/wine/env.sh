@@ -5,10 +5,17 @@
 # played audio into a file) and the display of the test bed's own Xvfb. A person's
 # ~/.wine, ~/.asoundrc and desktop are never touched.
 #
+# The test bed is a pool of beds (testbed.sh up prepares them), so that tests run side
+# by side: bed K has a prefix copied from one template, a HOME, an Xvfb, a wineserver and
+# a desktop of its own. The bed is the one ctest handed the test (with
+# --resource-spec-file, "id:K,slots:1" in CTEST_RESOURCE_GROUP_0_WINEBED), else
+# TESTBED_BED, else bed 0.
+#
 # Overrides (all optional):
 #   TESTBED_BUILD_DIR   build tree            (default <source>/build)
-#   TESTBED_WINEPREFIX  the prefix            (default $TESTBED_BUILD_DIR/wineprefix)
-#   TESTBED_WINEHOME    HOME of Wine          (default $TESTBED_BUILD_DIR/winehome)
+#   TESTBED_BED         the bed, when ctest did not hand one (default 0)
+#   TESTBED_WINEPREFIX  the prefix            (default $TESTBED_BUILD_DIR/wine-beds/K/wineprefix)
+#   TESTBED_WINEHOME    HOME of Wine          (default $TESTBED_BUILD_DIR/wine-beds/K/winehome)
 #   TESTBED_DISPLAY     X display to use      (default: the one xvfb.sh start recorded)
 #   TESTBED_AUDIO_FILE  where played PCM goes (default $TESTBED_WINEHOME/audio.raw)
 #   TESTBED_LANG        locale of Wine        (default en_US.UTF-8, ANSI code page 1252;
@@ -19,10 +26,33 @@
 _testbed_wine_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export TESTBED_SOURCE_DIR=${TESTBED_SOURCE_DIR:-$(cd "$_testbed_wine_dir/../.." && pwd)}
 export TESTBED_BUILD_DIR=${TESTBED_BUILD_DIR:-$TESTBED_SOURCE_DIR/build}
-export TESTBED_WINEPREFIX=${TESTBED_WINEPREFIX:-$TESTBED_BUILD_DIR/wineprefix}
-export TESTBED_WINEHOME=${TESTBED_WINEHOME:-$TESTBED_BUILD_DIR/winehome}
-export TESTBED_AUDIO_FILE=${TESTBED_AUDIO_FILE:-$TESTBED_WINEHOME/audio.raw}
 unset _testbed_wine_dir
+
+# The template every bed's prefix is copied from (prefix.sh makes it), and the pool.
+export TESTBED_TEMPLATE_PREFIX=$TESTBED_BUILD_DIR/wineprefix
+export TESTBED_TEMPLATE_HOME=$TESTBED_BUILD_DIR/winehome
+export TESTBED_BEDS_DIR=$TESTBED_BUILD_DIR/wine-beds
+# The ctest resource spec of the beds that testbed.sh up prepared.
+export TESTBED_RESOURCE_SPEC_FILE=$TESTBED_BEDS_DIR/resources.json
+
+if [[ ${CTEST_RESOURCE_GROUP_0_WINEBED:-} =~ (^|,)id:([0-9]+)(,|$) ]]; then
+  TESTBED_BED=${BASH_REMATCH[2]}
+fi
+export TESTBED_BED=${TESTBED_BED:-0}
+
+# Sets a variable to the bed's value unless it holds a value of its own. A value that an
+# earlier sourcing derived (a parent's, perhaps on another bed) is derived again; one a
+# person or a script set stays. The marker _TESTBED_DERIVED_<name> tells them apart.
+_testbed_derive() {
+  local marker=_TESTBED_DERIVED_$1
+  if [[ -z ${!1:-} || ${!1} == "${!marker:-}" ]]; then
+    export "$1=$2" "$marker=$2"
+  fi
+}
+_testbed_derive TESTBED_WINEPREFIX "$TESTBED_BEDS_DIR/$TESTBED_BED/wineprefix"
+_testbed_derive TESTBED_WINEHOME "$TESTBED_BEDS_DIR/$TESTBED_BED/winehome"
+_testbed_derive TESTBED_AUDIO_FILE "$TESTBED_WINEHOME/audio.raw"
+unset -f _testbed_derive
 
 # Files the scripts keep about the state of the test bed.
 export TESTBED_PREFIX_STAMP=$TESTBED_WINEPREFIX/.testbed-ready

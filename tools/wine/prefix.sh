@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Creates the test bed's private Wine prefix once and reuses it afterwards.
+# Creates the template of the test bed's private Wine prefixes once and reuses it
+# afterwards; testbed.sh copies it for each bed.
 #
 # A 64-bit prefix whose syswow64 holds the 32-bit system, so both builds of every control
 # run in it. Mono and Gecko are never offered (no internet here) and no window asks
@@ -9,6 +10,10 @@
 # settings are applied to the existing one.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tools/wine/env.sh
+. "$here/env.sh"
+# The environment once more, on the template's prefix and HOME in place of a bed's.
+export TESTBED_WINEPREFIX=$TESTBED_TEMPLATE_PREFIX TESTBED_WINEHOME=$TESTBED_TEMPLATE_HOME
 # shellcheck source=tools/wine/env.sh
 . "$here/env.sh"
 exec </dev/null

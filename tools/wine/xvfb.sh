@@ -41,7 +41,9 @@ try_start() {
   setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$log_file" 2>&1 </dev/null &
   local pid=$!
   for _ in $(seq 100); do
-    if [[ -S /tmp/.X11-unix/X$n ]]; then
+    # The socket may be another server's that won the display just before this one
+    # (beds and other build trees start theirs side by side): the lock names the winner.
+    if [[ -S /tmp/.X11-unix/X$n && $(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) == "$pid" ]]; then
       echo "$pid" >"$pid_file"
       echo ":$n" >"$TESTBED_XVFB_RECORD"
       return 0

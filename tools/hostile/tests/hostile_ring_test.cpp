@@ -18,6 +18,7 @@
 
 #include "testbed/control_registration.h"
 #include "testbed/host_script.h"
+#include "testbed/paths.h"
 #include "testbed/suite_manifest.h"
 #include "testbed/test_bed.h"
 
@@ -139,10 +140,7 @@ class HostileRing : public ::testing::TestWithParam<Param> {
     std::snprintf(line, sizeof line, "ring %s %s %s crashes=%d hangs=%d\n", row().name.c_str(), testbed::ArchName(arch()),
                   text.c_str(), crashed ? 1 : 0, o.process.timed_out ? 1 : 0);
     std::fputs(line, stdout);
-    if (std::FILE* f = std::fopen("ring-figures.txt", "a")) {
-      std::fputs(line, f);
-      std::fclose(f);
-    }
+    testbed::AppendLine("ring-figures.txt", line);
   }
 };
 

@@ -259,10 +259,7 @@ TEST_P(ReaderLibraryFaults, EachFaultGetsItsTextAndTheNextCardIsRead) {
   }
   figures << " crashes=0 hangs=0\n";
   std::fputs(figures.str().c_str(), stdout);
-  if (std::FILE* f = std::fopen("ring-figures.txt", "a")) {
-    std::fputs(figures.str().c_str(), f);
-    std::fclose(f);
-  }
+  testbed::AppendLine("ring-figures.txt", figures.str());
 }
 
 // A library that dispatches the container's messages while it blocks (as one with a

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testbed/host_script.h"
+#include "testbed/paths.h"
 #include "testbed/test_bed.h"
 
 namespace hostile_it {
@@ -66,10 +67,7 @@ inline void ReportRow(const char* control, testbed::Arch arch, const std::string
                 control, testbed::ArchName(arch), row.c_str(), ms, c.start.handles, c.end.handles, c.start.gdi,
                 c.end.gdi, c.start.windows, c.end.windows, c.start.heap, c.end.heap, c.start.priv, c.end.priv);
   std::fputs(line, stdout);
-  if (std::FILE* f = std::fopen("ring-figures.txt", "a")) {
-    std::fputs(line, f);
-    std::fclose(f);
-  }
+  testbed::AppendLine("ring-figures.txt", line);
 }
 
 }  // namespace hostile_it

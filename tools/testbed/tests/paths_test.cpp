@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "testbed/test_bed.h"
 
 namespace testbed {
@@ -46,6 +51,35 @@ TEST(Paths, AMovedTempDirIsRemovedOnceByItsNewOwner) {
     EXPECT_EQ(second.path(), where);
   }
   EXPECT_FALSE(fs::exists(where));
+}
+
+TEST(Paths, LinesAppendedSideBySideStayWhole) {
+  // Four writers at once, as tests running side by side add their figures to one file.
+  TempDir dir;
+  const fs::path file = dir / "figures.txt";
+  constexpr int kWriters = 4, kLines = 200;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&file, w] {
+      for (int i = 0; i < kLines; ++i) {
+        EXPECT_TRUE(AppendLine(file, "writer " + std::to_string(w) + " " + std::string(300, 'a' + w)));
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  const auto lines = SplitLines(ReadFile(file));
+  ASSERT_EQ(lines.size(), size_t{kWriters * kLines});
+  std::map<std::string, int> counts;
+  for (const auto& line : lines) ++counts[line];
+  ASSERT_EQ(counts.size(), size_t{kWriters}) << "a line was torn or mixed with another";
+  for (int w = 0; w < kWriters; ++w) {
+    EXPECT_EQ(counts["writer " + std::to_string(w) + " " + std::string(300, 'a' + w)], kLines);
+  }
+  // A line given with its end gets no second one.
+  const fs::path ended = dir / "ended.txt";
+  ASSERT_TRUE(AppendLine(ended, "one\n"));
+  EXPECT_EQ(ReadFile(ended), "one\n");
+  EXPECT_FALSE(AppendLine(dir / "missing-folder" / "x.txt", "x"));
 }
 
 TEST(TestBedEnvironment, KeepsWineAwayFromThePersonsFiles) {

@@ -2,6 +2,10 @@
 // carried by a pty, and the debugger-output fallback. When one of these fails, every
 // control test that relies on it would fail too; this says which piece is at fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "testbed/com_port.h"
 #include "testbed/paths.h"
@@ -68,6 +72,36 @@ TEST_P(WineTestBed, DebuggerOutputShowsUnderWinedebugDebugstr) {
   ProcessResult r = RunProcess(launch);
   EXPECT_EQ(r.exit_code, 0) << r.Describe(launch);
   EXPECT_NE(r.err.find("[Cmd] probe line"), std::string::npos) << r.Describe(launch);
+}
+
+// The bed is the one ctest handed this test (run by hand: TESTBED_BED, else bed 0), and
+// a Wine program of the test writes into that bed's prefix and no other.
+TEST_P(WineTestBed, AWineProgramRunsInTheBedCtestHandedTheTest) {
+  std::string want = "0";
+  if (const char* chosen = std::getenv("TESTBED_BED"); chosen && *chosen) want = chosen;
+  if (const char* handed = std::getenv("CTEST_RESOURCE_GROUP_0_WINEBED")) {
+    const std::string text = handed;
+    const size_t id = text.find("id:");
+    ASSERT_NE(id, std::string::npos) << text;
+    want = text.substr(id + 3, text.find(',', id) == std::string::npos ? std::string::npos
+                                                                       : text.find(',', id) - id - 3);
+  }
+  EXPECT_EQ(bed().bed(), want);
+  const fs::path beds = LookupVariable(bed().wine_env(), "TESTBED_BEDS_DIR").value_or("");
+  ASSERT_FALSE(beds.empty());
+  EXPECT_EQ(bed().prefix(), beds / want / "wineprefix");
+  EXPECT_EQ(LookupVariable(bed().wine_env(), "HOME").value_or(""), (beds / want / "winehome").string());
+
+  const std::string name = "bed-check-" + std::to_string(getpid()) + "-" + ArchName(GetParam()) + ".txt";
+  const fs::path written = bed().prefix() / "drive_c/users/Public" / name;
+  ProcessLaunch launch = bed().Wine(
+      {TestBed::SystemProgram(GetParam(), "cmd.exe"), "/c", "echo", "bed", ">", "C:\\users\\Public\\" + name},
+      Duration(60000));
+  ProcessResult r = RunProcess(launch);
+  EXPECT_EQ(r.exit_code, 0) << r.Describe(launch);
+  EXPECT_TRUE(fs::exists(written)) << written << "\n" << r.Describe(launch);
+  std::error_code ignored;
+  fs::remove(written, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arch, WineTestBed, ::testing::ValuesIn(kArchs),

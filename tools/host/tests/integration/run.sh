@@ -49,6 +49,15 @@ trap cleanup EXIT
 
 "$testbed_cli" register "$arch" "$probe_dll" || { echo "run.sh: registering $probe_dll failed" >&2; exit 1; }
 
+# Wine's loader, when it cannot start a program (seen on a busy machine), hands it to its
+# start program, which prints this line and ends: the program never ran. Such a start is
+# made again, a few times at most, as tools/testbed does for the tests' Wine processes.
+not_started='Application could not be started, or no application associated with the specified file.'
+max_starts=4
+never_started() {  # never_started <log>
+  [[ $(head -n 1 "$1" 2>/dev/null | tr -d '\r') == "$not_started" ]]
+}
+
 header() {  # header <script> <key>: the value of "# key: value", or nothing
   sed -n "s/^# $2: //p" "$1" | head -n 1
 }
@@ -83,16 +92,21 @@ run_case() {
   read -r signal_name signal_file <<<"$(header "$script" on-signal)"
 
   # The log is read live, so that the driver can act when the host signals.
-  local status_file=$out/status
-  {
-    # shellcheck disable=SC2086
-    timeout 120 wine "$host_exe" $flags "$(winepath -w "$out/run.script")" 2>"$out/stderr.log"
-    echo $? >"$status_file"
-  } | while IFS= read -r line; do
-    printf '%s\n' "$line" >>"$out/actual.log"
-    if [[ -n $signal_name && $line == $'signal\t'"$signal_name" ]]; then
-      : >"$out/$signal_file"
-    fi
+  local status_file=$out/status start
+  for ((start = 1; start <= max_starts; start++)); do
+    rm -f "$out/actual.log" "$status_file"
+    {
+      # shellcheck disable=SC2086
+      timeout 120 wine "$host_exe" $flags "$(winepath -w "$out/run.script")" 2>"$out/stderr.log"
+      echo $? >"$status_file"
+    } | while IFS= read -r line; do
+      printf '%s\n' "$line" >>"$out/actual.log"
+      if [[ -n $signal_name && $line == $'signal\t'"$signal_name" ]]; then
+        : >"$out/$signal_file"
+      fi
+    done
+    never_started "$out/actual.log" || break
+    echo "note $name: Wine did not start the host (start $start of $max_starts)"
   done
   local got_exit
   got_exit=$(cat "$status_file" 2>/dev/null || echo missing)
@@ -128,10 +142,15 @@ run_example() {
   mkdir -p "$out"
   local flags status
   flags=$(header "$file" host-flags)
-  # shellcheck disable=SC2086
-  (cd "$out" && timeout 120 wine "$host_exe" $flags "$(winepath -w "$file")" \
-     >"$out/actual.log" 2>"$out/stderr.log")
-  status=$?
+  local start
+  for ((start = 1; start <= max_starts; start++)); do
+    # shellcheck disable=SC2086
+    (cd "$out" && timeout 120 wine "$host_exe" $flags "$(winepath -w "$file")" \
+       >"$out/actual.log" 2>"$out/stderr.log")
+    status=$?
+    never_started "$out/actual.log" || break
+    echo "note $name: Wine did not start the host (start $start of $max_starts)"
+  done
   if [[ $status -ne 0 ]] || grep -q $'^scripterror\t' "$out/actual.log" ||
      [[ $(tail -n 1 "$out/actual.log") != done ]]; then
     echo "FAIL $name (exit $status)"
