@@ -17,15 +17,11 @@
 
 namespace plover {
 
-class CPloverCtrl final : public ax::ControlBase,
-                          public ax::DispatchImpl<_Plover>,
-                          public safety::ObjectSafetyImpl {
+class CPloverCtrl final : public ax::Control<CPloverCtrl, ax::DispatchImpl<_Plover, IID__Plover>,
+                                             ax::Implements<safety::ObjectSafetyImpl, IID_IObjectSafety>> {
  public:
   CPloverCtrl();
   static HRESULT Create(REFIID iid, void** object);
-
-  AX_IUNKNOWN_METHODS
-  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
 
   // _Plover
   STDMETHODIMP funHexToStr(BSTR strData, BSTR* result) override;
