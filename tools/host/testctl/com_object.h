@@ -1,7 +1,9 @@
 #pragma once
-// The one place where the host's own COM objects (site, sink, property bag) are
-// allocated and freed: an object starts with one reference, held by the ComPtr that
-// MakeComObject returns, and deletes itself when its last reference is released.
+// The one place where the probe control's COM objects (control, connection point, class
+// object) are allocated and freed: an object starts with one reference, held by the
+// ComPtr that MakeComObject returns, and deletes itself when its last reference is
+// released. The probe checks the host and the kit, so it keeps a counting of its own
+// rather than the kit's.
 #include <windows.h>
 
 #include <new>
