@@ -2,8 +2,8 @@
 // The one place where the probe control's COM objects (control, connection point, class
 // object) are allocated and freed: an object starts with one reference, held by the
 // ComPtr that MakeComObject returns, and deletes itself when its last reference is
-// released. The probe checks the host and the kit, so it keeps a counting of its own
-// rather than the kit's.
+// released. The probe is what the host is checked against, so it is built apart from
+// the kit and counts its references itself.
 #include <windows.h>
 
 #include <new>
