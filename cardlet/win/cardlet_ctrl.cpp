@@ -7,20 +7,10 @@
 namespace cardlet {
 
 CCardletCtrl::CCardletCtrl()
-    : ax::ShellControl({&CLSID_Cardlet, &DIID__DCardletEvents, &CLSID_CardletPropPage}),
+    : ShellControl({&CLSID_Cardlet, &DIID__DCardletEvents, &CLSID_CardletPropPage}),
       dispatch_(DIID__DCardlet, DispatchEntries()) {}
 
 HRESULT CCardletCtrl::Create(REFIID iid, void** object) { return ax::CreateAndQuery<CCardletCtrl>(iid, object); }
-
-HRESULT CCardletCtrl::QueryInterfaceImpl(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID__DCardlet)) {
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return QueryControlInterface(iid, object);
-}
 
 std::vector<ax::DispatchEntry> CCardletCtrl::DispatchEntries() {
   return {

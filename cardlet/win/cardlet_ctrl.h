@@ -8,13 +8,11 @@
 
 namespace cardlet {
 
-class CCardletCtrl final : public ax::ShellControl, public IDispatch {
+class CCardletCtrl final
+    : public ax::ShellControl<CCardletCtrl, ax::Implements<IDispatch, IID_IDispatch, DIID__DCardlet>> {
  public:
   CCardletCtrl();
   static HRESULT Create(REFIID iid, void** object);
-
-  AX_IUNKNOWN_METHODS
-  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
 
   // IDispatch of _DCardlet
   AX_DISPATCH_TABLE_METHODS

@@ -13,8 +13,10 @@ namespace ax {
 
 class ConnectionPoint final : public IConnectionPoint {
  public:
+  explicit ConnectionPoint(REFIID events) : events_(events) {}
   // `owner` is the control: this object lives inside it and shares its reference count.
-  ConnectionPoint(IConnectionPointContainer* owner, REFIID events) : owner_(owner), events_(events) {}
+  // Given once, as soon as the control is made and before anyone can reach this object.
+  void AttachOwner(IConnectionPointContainer* owner) { owner_ = owner; }
 
   STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
   STDMETHODIMP_(ULONG) AddRef() override { return owner_->AddRef(); }
@@ -33,7 +35,7 @@ class ConnectionPoint final : public IConnectionPoint {
   void Clear() { sinks_.clear(); }
 
  private:
-  IConnectionPointContainer* owner_;
+  IConnectionPointContainer* owner_ = nullptr;
   IID events_;
   std::vector<std::pair<DWORD, win::ComPtr<IDispatch>>> sinks_;
   DWORD nextCookie_ = 1;

@@ -4,6 +4,7 @@
 #include <oaidl.h>
 
 #include "dispatch_type_info.h"
+#include "object.h"
 #include "win/com_ptr.h"
 
 namespace ax {
@@ -24,11 +25,14 @@ class TypeInfoDispatcher : public DispatchTypeInfo {
                        EXCEPINFO* exception, UINT* argError);
 };
 
-// The IDispatch half of a dual interface `Dual`.
-template <typename Dual>
+// The IDispatch half of a dual interface `Dual` whose IID is kDual; an entry of an
+// object's list (object.h) that answers for IDispatch and for kDual.
+template <typename Dual, const IID& kDual>
 class DispatchImpl : public Dual {
  public:
-  explicit DispatchImpl(REFIID dual) : dispatcher_(dual) {}
+  using Identity = Dual;
+  DispatchImpl() : dispatcher_(kDual) {}
+  void* Answer(REFIID iid) { return IsOneOf(iid, IID_IDispatch, kDual) ? static_cast<Dual*>(this) : nullptr; }
 
   STDMETHODIMP GetTypeInfoCount(UINT* count) override { return dispatcher_.GetTypeInfoCount(count); }
   STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {

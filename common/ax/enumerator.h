@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "module.h"
 #include "object.h"
 
 namespace ax {
@@ -53,7 +54,7 @@ struct VerbItems {
 };
 
 template <typename Interface, const IID& kIid, typename Items>
-class Enumerator final : public Interface, public RefCounted {
+class Enumerator final : public Object<Enumerator<Interface, kIid, Items>, Implements<Interface, kIid>> {
  public:
   using Item = typename Items::Item;
 
@@ -72,18 +73,6 @@ class Enumerator final : public Interface, public RefCounted {
     *out = made.release();  // its reference count owns it from here on
     return S_OK;
   }
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (IsNullReference(&iid)) return E_POINTER;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, kIid)) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }
-  STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
 
   STDMETHODIMP Next(ULONG count, Item* out, ULONG* fetched) override {
     if (fetched) *fetched = 0;
@@ -104,13 +93,14 @@ class Enumerator final : public Interface, public RefCounted {
   }
   STDMETHODIMP Clone(Interface** out) override { return Create(items_, out, position_); }
 
-  ~Enumerator() override {
+  ~Enumerator() {
     for (Item& item : items_) Items::Free(item);
   }
 
  private:
   explicit Enumerator(size_t position) : position_(position) {}
 
+  ModuleLock lock_;
   std::vector<Item> items_;
   size_t position_;
 };

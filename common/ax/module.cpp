@@ -3,7 +3,7 @@
 #include <olectl.h>
 
 #include "class_factory.h"
-#include "control.h"
+#include "control_core.h"
 #include "errors.h"
 #include "type_library.h"
 

@@ -47,4 +47,14 @@ void LockModule();
 void UnlockModule();
 LONG ModuleLockCount();
 
+// One lock on the module for as long as it lives: every object of the module holds one,
+// so DllCanUnloadNow answers S_FALSE while any object exists.
+class ModuleLock {
+ public:
+  ModuleLock() { LockModule(); }
+  ~ModuleLock() { UnlockModule(); }
+  ModuleLock(const ModuleLock&) = delete;
+  ModuleLock& operator=(const ModuleLock&) = delete;
+};
+
 }  // namespace ax

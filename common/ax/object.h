@@ -1,13 +1,21 @@
 #pragma once
-// Reference counting for the kit's COM objects. Every live object holds a module lock,
-// so DllCanUnloadNow answers S_FALSE while any object exists.
-#include <windows.h>
+// IUnknown of a COM object from the typed list of what it implements. An object derives
+// from Object<Self, Entries...>; each entry is a base of the object that answers the IIDs
+// it stands for: Implements<I, IIDs...> for a plain interface, or a part of the kit such
+// as OleObject<Self> that answers for the interfaces of its family. QueryInterface asks
+// the entries in order; IUnknown is always the first entry's interface, so every
+// interface of the object leads back to one identity. The count starts at 1, the
+// creator's reference, and the last Release deletes the object as a Self.
+//
+// Header-only and free of the module: the container host builds its site and sinks on it
+// too. The kit's objects in a DLL hold a ModuleLock (module.h) of their own.
+#include <unknwn.h>
 
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "module.h"
+#include "win/com_ptr.h"
 
 namespace ax {
 
@@ -19,23 +27,68 @@ inline bool IsNullReference(const void* address) {
   return seen == nullptr;
 }
 
-class RefCounted {
- public:
-  RefCounted() { LockModule(); }
-  virtual ~RefCounted() { UnlockModule(); }
-  RefCounted(const RefCounted&) = delete;
-  RefCounted& operator=(const RefCounted&) = delete;
+// True when `iid` is one of `iids`.
+template <typename... Iids>
+bool IsOneOf(REFIID iid, const Iids&... iids) {
+  return (IsEqualIID(iid, iids) || ...);
+}
 
-  ULONG AddRefImpl() { return ULONG(InterlockedIncrement(&refs_)); }
-  ULONG ReleaseImpl() {
+// An entry of an object's list: the interface I, answered for each of kIids (its own IID
+// and those of the bases it stands for, IOleWindow for IOleInPlaceSite and so on). I may
+// also be a class that implements one interface by single inheritance.
+template <typename I, const IID&... kIids>
+class Implements : public I {
+ public:
+  using Identity = I;
+  void* Answer(REFIID iid) { return IsOneOf(iid, kIids...) ? static_cast<I*>(this) : nullptr; }
+};
+
+template <typename Self, typename First, typename... Rest>
+class Object : public First, public Rest... {
+ public:
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** object) final {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (IsNullReference(&iid)) return E_POINTER;
+    void* found = IsEqualIID(iid, IID_IUnknown) ? Identity() : Find(iid);
+    if (!found) return E_NOINTERFACE;
+    *object = found;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() final { return ULONG(InterlockedIncrement(&refs_)); }
+  STDMETHODIMP_(ULONG) Release() final {
     const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) std::unique_ptr<RefCounted>{this};  // the last reference owns the object
+    if (left == 0) std::unique_ptr<Self>{static_cast<Self*>(this)};  // the last reference owns the object
     return ULONG(left);
   }
 
+  // The object's IUnknown: the first entry's interface.
+  IUnknown* Identity() { return static_cast<typename First::Identity*>(static_cast<First*>(this)); }
+
+ protected:
+  ~Object() = default;
+
  private:
+  void* Find(REFIID iid) {
+    void* found = static_cast<First*>(this)->Answer(iid);
+    ((found = found ? found : static_cast<Rest*>(this)->Answer(iid)), ...);
+    return found;
+  }
+
   LONG refs_ = 1;  // the creator's reference
 };
+
+// A new object held by the ComPtr that takes over its creator's reference; empty when
+// there was no memory for it.
+template <typename T, typename... Args>
+win::ComPtr<T> MakeObject(Args&&... args) {
+  return win::ComPtr<T>::Adopt(new (std::nothrow) T(std::forward<Args>(args)...));
+}
 
 // Creates T, hands `iid` of it to `object`, and drops the creator's reference.
 template <typename T, typename... Args>
@@ -57,15 +110,3 @@ HRESULT CreateAndQuery(REFIID iid, void** object, Args&&... args) {
 }
 
 }  // namespace ax
-
-// The three IUnknown methods of a class that inherits several COM interfaces: one
-// QueryInterface (written by the class as QueryInterfaceImpl) and the shared count.
-#define AX_IUNKNOWN_METHODS                                                            \
-  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {                   \
-    if (!object) return E_POINTER;                                                     \
-    *object = nullptr;                                                                 \
-    if (::ax::IsNullReference(&iid)) return E_POINTER;                                 \
-    return QueryInterfaceImpl(iid, object);                                            \
-  }                                                                                    \
-  STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }                      \
-  STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }

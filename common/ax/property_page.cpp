@@ -27,17 +27,6 @@ PropertyPage::~PropertyPage() {
   if (dialog_) DestroyWindow(dialog_);
 }
 
-HRESULT PropertyPage::QueryInterfaceImpl(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage)) {
-    *object = static_cast<IPropertyPage*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT PropertyPage::SetPageSite(IPropertyPageSite* site) {
   site_ = site;
   return S_OK;

@@ -4,6 +4,7 @@
 #include <ocidl.h>
 
 #include "win/com_ptr.h"
+#include "module.h"
 #include "object.h"
 
 namespace ax {
@@ -15,13 +16,11 @@ struct PropertyPageTraits {
   SIZE dialogUnits;   // the dialog's size in dialog units
 };
 
-class PropertyPage : public IPropertyPage, public RefCounted {
+// A module's page derives from it to name its traits, and is deleted as a PropertyPage.
+class PropertyPage : public Object<PropertyPage, Implements<IPropertyPage, IID_IPropertyPage>> {
  public:
   explicit PropertyPage(const PropertyPageTraits& traits) : traits_(traits) {}
-  ~PropertyPage() override;
-
-  AX_IUNKNOWN_METHODS
-  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
+  virtual ~PropertyPage();
 
   STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
   STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
@@ -38,6 +37,7 @@ class PropertyPage : public IPropertyPage, public RefCounted {
  private:
   SIZE PixelSize() const;
 
+  ModuleLock lock_;
   PropertyPageTraits traits_;
   win::ComPtr<IPropertyPageSite> site_;
   HWND dialog_ = nullptr;

@@ -2,22 +2,19 @@
 
 namespace ax {
 
-ShellControl::ShellControl(const ShellIdentity& identity)
-    : ControlBase({identity.clsid, identity.events, kDefaultExtent, kWindowedControlMiscStatus, identity.propertyPage}) {}
-
-void ShellControl::OnDraw(HDC dc, const RECT& bounds) {
+void DrawShellFace(HDC dc, const RECT& bounds) {
   FillRect(dc, &bounds, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   Ellipse(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
 }
 
-HRESULT ShellControl::ExchangeProperties(PropertyExchange& exchange) {
-  LONG version = kPersistedVersion;
-  HRESULT hr = exchange.Long(L"_Version", version, kPersistedVersion);
+HRESULT ExchangeShellProperties(ControlCore& control, PropertyExchange& exchange) {
+  LONG version = kShellPersistedVersion;
+  HRESULT hr = exchange.Long(L"_Version", version, kShellPersistedVersion);
   if (FAILED(hr)) return hr;
-  SIZEL extent = ExtentHimetric();
-  hr = exchange.Long(L"_ExtentX", extent.cx, kDefaultExtent.cx);
-  if (SUCCEEDED(hr)) hr = exchange.Long(L"_ExtentY", extent.cy, kDefaultExtent.cy);
-  if (SUCCEEDED(hr) && exchange.Loading()) SetExtentHimetric(extent);
+  SIZEL extent = control.ExtentHimetric();
+  hr = exchange.Long(L"_ExtentX", extent.cx, kShellDefaultExtent.cx);
+  if (SUCCEEDED(hr)) hr = exchange.Long(L"_ExtentY", extent.cy, kShellDefaultExtent.cy);
+  if (SUCCEEDED(hr) && exchange.Loading()) control.SetExtentHimetric(extent);
   return hr;
 }
 

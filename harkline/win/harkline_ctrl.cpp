@@ -7,7 +7,7 @@
 namespace harkline {
 
 CHarklineCtrl::CHarklineCtrl()
-    : ax::ShellControl({&CLSID_Harkline, &DIID__DHarklineEvents, &CLSID_HarklinePropPage}),
+    : ShellControl({&CLSID_Harkline, &DIID__DHarklineEvents, &CLSID_HarklinePropPage}),
       m_socket(&notifyWindow_),
       waveOut_(&notifyWindow_),
       dispatch_(DIID__DHarkline, DispatchEntries()),
@@ -27,16 +27,6 @@ CHarklineCtrl::~CHarklineCtrl() {
 }
 
 HRESULT CHarklineCtrl::Create(REFIID iid, void** object) { return ax::CreateAndQuery<CHarklineCtrl>(iid, object); }
-
-HRESULT CHarklineCtrl::QueryInterfaceImpl(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID__DHarkline)) {
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return QueryControlInterface(iid, object);
-}
 
 bool CHarklineCtrl::OnNotification(UINT message, WPARAM wParam, LPARAM lParam) {
   // A notification may end in an event whose handler releases the control while the

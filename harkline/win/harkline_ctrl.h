@@ -16,14 +16,13 @@
 
 namespace harkline {
 
-class CHarklineCtrl final : public ax::ShellControl, public IDispatch, private MonitorEvents {
+class CHarklineCtrl final
+    : public ax::ShellControl<CHarklineCtrl, ax::Implements<IDispatch, IID_IDispatch, DIID__DHarkline>>,
+      private MonitorEvents {
  public:
   CHarklineCtrl();
   ~CHarklineCtrl() override;
   static HRESULT Create(REFIID iid, void** object);
-
-  AX_IUNKNOWN_METHODS
-  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
 
   // IDispatch of _DHarkline
   AX_DISPATCH_TABLE_METHODS

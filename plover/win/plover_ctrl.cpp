@@ -32,8 +32,7 @@ void InstallSerialControl() {
 }  // namespace
 
 CPloverCtrl::CPloverCtrl()
-    : ax::ControlBase({&CLSID_Plover, &DIID___Plover, kExtentHimetric, ax::kWindowedControlMiscStatus}),
-      ax::DispatchImpl<_Plover>(IID__Plover),
+    : Control({&CLSID_Plover, &DIID___Plover, kExtentHimetric, ax::kWindowedControlMiscStatus}),
       messageBox_([this] { return InPlaceWindow(); }),
       events_([this] { FireEvent(DISPID_CARDEVENT); }),
       session_({port_, clock_, pump_, codePage_, messageBox_, events_}) {
@@ -45,19 +44,6 @@ CPloverCtrl::CPloverCtrl()
 }
 
 HRESULT CPloverCtrl::Create(REFIID iid, void** object) { return ax::CreateAndQuery<CPloverCtrl>(iid, object); }
-
-HRESULT CPloverCtrl::QueryInterfaceImpl(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID__Plover)) {
-    *object = static_cast<_Plover*>(this);
-  } else if (IsEqualIID(iid, IID_IObjectSafety)) {
-    *object = static_cast<IObjectSafety*>(this);
-  } else {
-    return QueryControlInterface(iid, object);
-  }
-  AddRef();
-  return S_OK;
-}
 
 HRESULT CPloverCtrl::ForwardCommand(ReaderCommand command, std::initializer_list<BSTR> arguments, BSTR* result) {
   return ax::CallForText(Self(), result, [&] {

@@ -21,15 +21,11 @@
 
 namespace plover {
 
-class CPloverCtrl final : public ax::ControlBase,
-                          public ax::DispatchImpl<_Plover>,
-                          public safety::ObjectSafetyImpl {
+class CPloverCtrl final : public ax::Control<CPloverCtrl, ax::DispatchImpl<_Plover, IID__Plover>,
+                                             ax::Implements<safety::ObjectSafetyImpl, IID_IObjectSafety>> {
  public:
   CPloverCtrl();
   static HRESULT Create(REFIID iid, void** object);
-
-  AX_IUNKNOWN_METHODS
-  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
 
   // _Plover: the members with code of their own...
   STDMETHODIMP funHexToStr(BSTR strData, BSTR* result) override;

@@ -13,8 +13,7 @@ constexpr SIZEL kExtent{(885 * 2540 + 720) / 1440, (450 * 2540 + 720) / 1440};
 }  // namespace
 
 CWrenCtrl::CWrenCtrl()
-    : ax::ControlBase({&CLSID_Wren, &DIID___Wren, kExtent, ax::kWindowedControlMiscStatus}),
-      ax::DispatchImpl<_Wren>(IID__Wren),
+    : Control({&CLSID_Wren, &DIID___Wren, kExtent, ax::kWindowedControlMiscStatus}),
       reader_(port_, [this] { FireEvent(DISPID_CARDEVENT); }) {
   // The port's notification is the reader's receive handler. A page may let the control
   // go from its cardevent handler while the port is still inside its notification: the
@@ -26,19 +25,6 @@ CWrenCtrl::CWrenCtrl()
 CWrenCtrl::~CWrenCtrl() { port_.SetOnComm(nullptr); }
 
 HRESULT CWrenCtrl::Create(REFIID iid, void** object) { return ax::CreateAndQuery<CWrenCtrl>(iid, object); }
-
-HRESULT CWrenCtrl::QueryInterfaceImpl(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID__Wren)) {
-    *object = static_cast<_Wren*>(this);
-  } else if (IsEqualIID(iid, IID_IObjectSafety)) {
-    *object = static_cast<IObjectSafety*>(this);
-  } else {
-    return QueryControlInterface(iid, object);
-  }
-  AddRef();
-  return S_OK;
-}
 
 STDMETHODIMP CWrenCtrl::DecToHex0(unsigned char* DecNumber, BSTR* result) {
   if (!DecNumber) return E_POINTER;

@@ -10,14 +10,12 @@
 
 namespace wren {
 
-class CWrenCtrl final : public ax::ControlBase, public ax::DispatchImpl<_Wren>, public safety::ObjectSafetyImpl {
+class CWrenCtrl final : public ax::Control<CWrenCtrl, ax::DispatchImpl<_Wren, IID__Wren>,
+                                         ax::Implements<safety::ObjectSafetyImpl, IID_IObjectSafety>> {
  public:
   CWrenCtrl();
   ~CWrenCtrl() override;
   static HRESULT Create(REFIID iid, void** object);
-
-  AX_IUNKNOWN_METHODS
-  HRESULT QueryInterfaceImpl(REFIID iid, void** object);
 
   // _Wren
   STDMETHODIMP DecToHex0(unsigned char* DecNumber, BSTR* result) override;

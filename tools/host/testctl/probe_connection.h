@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../win/com_object.h"
+#include "com_object.h"
 #include "probe_module.h"
 
 namespace probe {

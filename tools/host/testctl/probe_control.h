@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "../win/com_object.h"
+#include "com_object.h"
 #include "probe.h"
 #include "probe_connection.h"
 #include "probe_module.h"

@@ -5,26 +5,6 @@
 
 namespace host {
 
-STDMETHODIMP ClientSite::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
-    *out = static_cast<IOleClientSite*>(this);
-  } else if (iid == IID_IOleInPlaceSite || iid == IID_IOleWindow) {
-    *out = static_cast<IOleInPlaceSite*>(this);
-  } else if (iid == IID_IOleInPlaceFrame || iid == IID_IOleInPlaceUIWindow) {
-    *out = static_cast<IOleInPlaceFrame*>(this);
-  } else if (iid == IID_IOleControlSite) {
-    *out = static_cast<IOleControlSite*>(this);
-  } else if (iid == IID_IDispatch) {
-    *out = static_cast<IDispatch*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
 STDMETHODIMP ClientSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
   if (moniker) *moniker = nullptr;
   return E_NOTIMPL;
@@ -82,21 +62,6 @@ STDMETHODIMP ClientSite::TransformCoords(POINTL* himetric, POINTF* container, DW
     return E_INVALIDARG;
   }
   return S_OK;
-}
-
-STDMETHODIMP ClientSite::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  *count = 0;
-  return S_OK;
-}
-
-STDMETHODIMP ClientSite::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
-STDMETHODIMP ClientSite::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-  return DISP_E_UNKNOWNNAME;
 }
 
 STDMETHODIMP ClientSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,

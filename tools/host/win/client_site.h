@@ -8,15 +8,17 @@
 
 #include <functional>
 
-#include "com_object.h"
+#include "ax/nameless_dispatch.h"
+#include "ax/object.h"
 
 namespace host {
 
-class ClientSite final : public IOleClientSite,
-                         public IOleInPlaceSite,
-                         public IOleInPlaceFrame,
-                         public IOleControlSite,
-                         public IDispatch {
+class ClientSite final
+    : public ax::Object<ClientSite, ax::Implements<IOleClientSite, IID_IOleClientSite>,
+                        ax::Implements<IOleInPlaceSite, IID_IOleInPlaceSite, IID_IOleWindow>,
+                        ax::Implements<IOleInPlaceFrame, IID_IOleInPlaceFrame, IID_IOleInPlaceUIWindow>,
+                        ax::Implements<IOleControlSite, IID_IOleControlSite>,
+                        ax::NamelessDispatch<DISP_E_UNKNOWNNAME>> {
  public:
   explicit ClientSite(HWND window) : window_(window) {}
 
@@ -27,11 +29,6 @@ class ClientSite final : public IOleClientSite,
   void SetPositionHandler(std::function<void(const RECT&)> handler) {
     position_handler_ = std::move(handler);
   }
-
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
 
   // IOleClientSite
   STDMETHODIMP SaveObject() override { return S_OK; }
@@ -79,18 +76,14 @@ class ClientSite final : public IOleClientSite,
   STDMETHODIMP OnFocus(BOOL) override { return S_OK; }
   STDMETHODIMP ShowPropertyFrame() override { return E_NOTIMPL; }
 
-  // IDispatch: the ambient properties
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+  // IDispatch: the ambient properties, by DISPID
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                       VARIANT* result, EXCEPINFO*, UINT*) override;
 
  private:
-  friend class RefCount;
+  friend std::default_delete<ClientSite>;
   ~ClientSite() = default;
 
-  RefCount refs_;
   HWND window_;
   RECT rect_{0, 0, 0, 0};
   std::function<void(const RECT&)> position_handler_;

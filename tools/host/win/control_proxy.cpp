@@ -10,17 +10,6 @@
 
 namespace host {
 
-STDMETHODIMP ControlProxy::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
 STDMETHODIMP ControlProxy::GetTypeInfoCount(UINT* count) {
   if (!target_) return E_UNEXPECTED;
   return target_->GetTypeInfoCount(count);

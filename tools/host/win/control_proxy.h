@@ -8,21 +8,18 @@
 #include <map>
 #include <string>
 
-#include "com_object.h"
+#include "ax/object.h"
 #include "win/com_ptr.h"
 
 namespace host {
 
-class ControlProxy final : public IDispatch {
+class ControlProxy final : public ax::Object<ControlProxy, ax::Implements<IDispatch, IID_IDispatch>> {
  public:
   ControlProxy(std::string id, win::ComPtr<IDispatch> target) : id_(std::move(id)), target_(std::move(target)) {}
 
   // Drops the control: later calls fail as on a released object.
   void Detach() { target_.reset(); }
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
   STDMETHODIMP GetTypeInfoCount(UINT* count) override;
   STDMETHODIMP GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
   STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
@@ -30,10 +27,9 @@ class ControlProxy final : public IDispatch {
                       EXCEPINFO* excep, UINT* argErr) override;
 
  private:
-  friend class RefCount;
+  friend std::default_delete<ControlProxy>;
   ~ControlProxy() = default;
 
-  RefCount refs_;
   std::string id_;
   win::ComPtr<IDispatch> target_;
   std::map<DISPID, std::string> names_;  // as the script asked for them

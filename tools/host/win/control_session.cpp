@@ -91,7 +91,7 @@ HRESULT ControlSession::Create(const std::string& name, Events events, const Pro
 
   // A control that asks for its site first (OLEMISC_SETCLIENTSITEFIRST) gets it before
   // its persistence is initialised; every other control after, as browsers do.
-  site_ = MakeComObject<ClientSite>(window_.Ensure());
+  site_ = ax::MakeObject<ClientSite>(window_.Ensure());
   DWORD misc = 0;
   if (SUCCEEDED(unknown_.As(IID_IOleObject, ole_object_)) &&
       SUCCEEDED(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
@@ -196,7 +196,7 @@ void ControlSession::AdviseEvents(Events how) {
   }
   if (SUCCEEDED(hr) && !connection_) hr = E_POINTER;
   if (SUCCEEDED(hr)) {
-    sink_ = MakeComObject<EventSink>(events.iid, events.info, &listener_);
+    sink_ = ax::MakeObject<EventSink>(events.iid, events.info, &listener_);
     hr = sink_ ? connection_->Advise(sink_.get(), &cookie_) : E_OUTOFMEMORY;
   }
   if (FAILED(hr)) {
@@ -286,7 +286,7 @@ void ControlSession::Save() {
   win::ComPtr<IPersistPropertyBag> persist;
   HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
   if (SUCCEEDED(hr)) {
-    auto bag = MakeComObject<PropertyBag>([](const std::wstring& name, const VARIANT& value) {
+    auto bag = ax::MakeObject<PropertyBag>([](const std::wstring& name, const VARIANT& value) {
       WriteRecord({"prop", Narrow(name), FormatValue(FromVariant(value))});
     });
     hr = bag ? persist->Save(bag.get(), TRUE, TRUE) : E_OUTOFMEMORY;
@@ -301,7 +301,7 @@ void ControlSession::Load(const Properties& properties) {
 HRESULT ControlSession::LoadFromBag(const Properties& properties) {
   win::ComPtr<IPersistPropertyBag> persist;
   HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
-  auto bag = MakeComObject<PropertyBag>();
+  auto bag = ax::MakeObject<PropertyBag>();
   if (SUCCEEDED(hr) && !bag) hr = E_OUTOFMEMORY;
   for (size_t i = 0; SUCCEEDED(hr) && i < properties.size(); ++i) {
     Variant value;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "../core/logged_value.h"
-#include "com_object.h"
+#include "ax/nameless_dispatch.h"
+#include "ax/object.h"
+#include "win/com_ptr.h"
 
 namespace host {
 
@@ -26,35 +28,38 @@ class EventListener {
   }
 };
 
-class EventSink final : public IDispatch {
+// The sink's IDispatch, answered for the event interface it was made for too.
+class EventDispatch : public ax::NamelessDispatch<E_NOTIMPL> {
  public:
-  // `info` may be empty: events are then named "dispid:<n>". Made by MakeComObject.
+  void* Answer(REFIID iid) {
+    return IsEqualIID(iid, events_) ? static_cast<IDispatch*>(this) : NamelessDispatch::Answer(iid);
+  }
+
+ protected:
+  IID events_{};
+};
+
+class EventSink final : public ax::Object<EventSink, EventDispatch> {
+ public:
+  // `info` may be empty: events are then named "dispid:<n>". Made by ax::MakeObject.
   EventSink(const IID& eventIid, win::ComPtr<ITypeInfo> info, EventListener* listener)
-      : iid_(eventIid), info_(std::move(info)), listener_(listener) {}
+      : info_(std::move(info)), listener_(listener) {
+    events_ = eventIid;
+  }
 
   // The listener is dropped when the control goes, so a control that fires after being
   // unadvised reaches nothing.
   void Detach() { listener_ = nullptr; }
 
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
-  // IDispatch
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-  STDMETHODIMP GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-  STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
-                             DISPID* ids) override;
+  // IDispatch, by DISPID
   STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                       VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
 
  private:
-  friend class RefCount;
+  friend std::default_delete<EventSink>;
   ~EventSink() = default;
   std::string NameOf(DISPID id) const;
 
-  RefCount refs_;
-  IID iid_;
   win::ComPtr<ITypeInfo> info_;
   EventListener* listener_;
 };

@@ -49,17 +49,6 @@ std::u16string TextOf(const VARIANT& value) {
   return text;
 }
 
-STDMETHODIMP LateBound::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
 STDMETHODIMP LateBound::GetTypeInfoCount(UINT* count) {
   if (!count) return E_POINTER;
   *count = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "com_object.h"
+#include "ax/object.h"
 #include "win/com_ptr.h"
 
 namespace host {
@@ -30,7 +30,7 @@ class PageServices {
 };
 
 // IDispatch over a table of member names; `Call` does the work.
-class LateBound : public IDispatch {
+class LateBound : public ax::Object<LateBound, ax::Implements<IDispatch, IID_IDispatch>> {
  public:
   struct Member {
     const wchar_t* name;
@@ -39,9 +39,6 @@ class LateBound : public IDispatch {
   explicit LateBound(std::vector<Member> members) : members_(std::move(members)) {}
   virtual ~LateBound() = default;
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
   STDMETHODIMP GetTypeInfoCount(UINT* count) override;
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
@@ -54,8 +51,6 @@ class LateBound : public IDispatch {
   virtual HRESULT Call(DISPID id, bool put, const std::vector<const VARIANT*>& args, VARIANT* result) = 0;
 
  private:
-  friend class RefCount;
-  RefCount refs_;
   std::vector<Member> members_;
 };
 

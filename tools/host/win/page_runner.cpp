@@ -76,14 +76,14 @@ PageRunner::~PageRunner() {
 }
 
 int PageRunner::Run() {
-  windowObject_ = MakeComObject<WindowObject>(*this);
-  document_ = MakeComObject<DocumentObject>(*this);
+  windowObject_ = ax::MakeObject<WindowObject>(*this);
+  document_ = ax::MakeObject<DocumentObject>(*this);
   if (!windowObject_ || !document_) return 1;
   for (const PageElement& e : page_.elements) {
     std::string value = e.value;
     for (const auto& [id, preset] : options_.values)
       if (id == e.id) value = preset;
-    elements_[Utf16(e.id)] = MakeComObject<ElementObject>(*this, Utf16(e.id), Utf16(value), Utf16(e.text));
+    elements_[Utf16(e.id)] = ax::MakeObject<ElementObject>(*this, Utf16(e.id), Utf16(value), Utf16(e.text));
   }
   if (!CreateObjects()) return kExitCreateFailed;
   if (RunScripts() && !closed_) {
@@ -111,7 +111,7 @@ bool PageRunner::CreateObjects() {
     if (FAILED(o.session->Create(ClassName(po.classid), ControlSession::Events::kDefaultSource,
                                  po.params.empty() ? nullptr : &params)))
       return false;
-    o.proxy = MakeComObject<ControlProxy>(po.id, o.session->dispatch());
+    o.proxy = ax::MakeObject<ControlProxy>(po.id, o.session->dispatch());
     objects_.push_back(std::move(o));
   }
   return true;

@@ -27,15 +27,6 @@ HRESULT PropertyBag::Put(const std::wstring& name, const VARIANT& value) {
   return VariantCopy(&entry->value, const_cast<VARIANT*>(&value));
 }
 
-STDMETHODIMP PropertyBag::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid != IID_IUnknown && iid != IID_IPropertyBag) return E_NOINTERFACE;
-  *out = static_cast<IPropertyBag*>(this);
-  AddRef();
-  return S_OK;
-}
-
 STDMETHODIMP PropertyBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog*) {
   if (!name || !value) return E_POINTER;
   Entry* entry = Find(name);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "com_object.h"
+#include "ax/object.h"
 
 namespace host {
 
-class PropertyBag final : public IPropertyBag {
+class PropertyBag final : public ax::Object<PropertyBag, ax::Implements<IPropertyBag, IID_IPropertyBag>> {
  public:
   using WriteObserver = std::function<void(const std::wstring& name, const VARIANT& value)>;
 
@@ -22,16 +22,12 @@ class PropertyBag final : public IPropertyBag {
   // Adds a property for the control to read; the bag copies `value`.
   HRESULT Put(const std::wstring& name, const VARIANT& value);
 
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
   // IPropertyBag
   STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override;
   STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override;
 
  private:
-  friend class RefCount;
+  friend std::default_delete<PropertyBag>;
   struct Entry {
     std::wstring name;
     VARIANT value;
@@ -39,7 +35,6 @@ class PropertyBag final : public IPropertyBag {
   ~PropertyBag();
   Entry* Find(const wchar_t* name);
 
-  RefCount refs_;
   WriteObserver observer_;
   std::vector<Entry> entries_;
 };

@@ -6,7 +6,7 @@
 
 #include <cwchar>
 
-#include "com_object.h"
+#include "ax/object.h"
 #include "../core/logged_value.h"
 #include "log_writer.h"
 
@@ -22,25 +22,10 @@ void FreeStrings(EXCEPINFO& excep) {
 
 }  // namespace
 
-class ScriptSite final : public IActiveScriptSite, public IActiveScriptSiteWindow {
+class ScriptSite final : public ax::Object<ScriptSite, ax::Implements<IActiveScriptSite, IID_IActiveScriptSite>,
+                                           ax::Implements<IActiveScriptSiteWindow, IID_IActiveScriptSiteWindow>> {
  public:
   explicit ScriptSite(ScriptOwner& owner) : owner_(owner) {}
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IActiveScriptSite)) {
-      *out = static_cast<IActiveScriptSite*>(this);
-    } else if (IsEqualIID(iid, IID_IActiveScriptSiteWindow)) {
-      *out = static_cast<IActiveScriptSiteWindow*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
 
   // IActiveScriptSite
   STDMETHODIMP GetLCID(LCID* lcid) override {
@@ -102,9 +87,8 @@ class ScriptSite final : public IActiveScriptSite, public IActiveScriptSiteWindo
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
 
  private:
-  friend class RefCount;
+  friend std::default_delete<ScriptSite>;
   ~ScriptSite() = default;
-  RefCount refs_;
   ScriptOwner& owner_;
 };
 
@@ -117,7 +101,7 @@ std::unique_ptr<ScriptEngine> ScriptEngine::Start(const std::string& language, S
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript, engine->script_.put_void());
   if (SUCCEEDED(hr)) hr = engine->script_.As(IID_IActiveScriptParse, engine->parse_);
   if (SUCCEEDED(hr)) {
-    engine->site_ = MakeComObject<ScriptSite>(owner);
+    engine->site_ = ax::MakeObject<ScriptSite>(owner);
     hr = engine->site_ ? engine->script_->SetScriptSite(engine->site_.get()) : E_OUTOFMEMORY;
   }
   if (SUCCEEDED(hr)) hr = engine->parse_->InitNew();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../../host/core/logged_value.h"
-#include "../../host/win/com_object.h"
+#include "ax/object.h"
 #include "win/com_ptr.h"
 #include "../../host/win/log_writer.h"
 #include "hostile_values.h"
@@ -19,21 +19,9 @@ using host::FormatHresult;
 using host::WriteRecord;
 
 // A bag that answers every name with one hostile value, or fails every read.
-class HostileBag final : public IPropertyBag {
+class HostileBag final : public ax::Object<HostileBag, ax::Implements<IPropertyBag, IID_IPropertyBag>> {
  public:
   HostileBag(const HostileValue* value, HRESULT failure) : value_(value), failure_(failure) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyBag)) {
-      *out = static_cast<IPropertyBag*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
   STDMETHODIMP Read(LPCOLESTR, VARIANT* out, IErrorLog*) override {
     if (!out) return E_POINTER;
     if (FAILED(failure_) || failure_ == S_FALSE) return failure_;
@@ -48,29 +36,17 @@ class HostileBag final : public IPropertyBag {
   STDMETHODIMP Write(LPCOLESTR, VARIANT*) override { return S_OK; }
 
  private:
-  friend class host::RefCount;
+  friend std::default_delete<HostileBag>;
   ~HostileBag() = default;
-  host::RefCount refs_;
   const HostileValue* value_;
   HRESULT failure_;
 };
 
 // A stream whose every read fails after `good` bytes.
-class FailingStream final : public IStream {
+class FailingStream final
+    : public ax::Object<FailingStream, ax::Implements<IStream, IID_IStream, IID_ISequentialStream>> {
  public:
   explicit FailingStream(ULONG good) : good_(good) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IStream) || IsEqualIID(iid, IID_ISequentialStream)) {
-      *out = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
   STDMETHODIMP Read(void* data, ULONG size, ULONG* read) override {
     ULONG n = size < good_ ? size : good_;
     for (ULONG i = 0; i < n; ++i) static_cast<BYTE*>(data)[i] = 0xFF;
@@ -90,9 +66,8 @@ class FailingStream final : public IStream {
   STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
-  friend class host::RefCount;
+  friend std::default_delete<FailingStream>;
   ~FailingStream() = default;
-  host::RefCount refs_;
   ULONG good_;
 };
 
@@ -143,13 +118,13 @@ PersistenceFigures AttackPersistence(IUnknown* control, const CLSID& clsid) {
   if (SUCCEEDED(object.As(IID_IPersistPropertyBag, bag_persist))) {
     for (const HostileValue& value : HostileValues()) {
       WriteRecord({"load", "bag", value.name});
-      auto bag = host::MakeComObject<HostileBag>(&value, S_OK);
+      auto bag = ax::MakeObject<HostileBag>(&value, S_OK);
       ++figures.loads;
       WriteRecord({"loaded", "bag", value.name, FormatHresult(bag_persist->Load(bag.get(), nullptr))});
     }
     for (HRESULT failure : {E_FAIL, E_INVALIDARG, E_OUTOFMEMORY, S_FALSE, HRESULT(0x80070002)}) {
       WriteRecord({"load", "bag", "failing " + FormatHresult(failure)});
-      auto bag = host::MakeComObject<HostileBag>(nullptr, failure);
+      auto bag = ax::MakeObject<HostileBag>(nullptr, failure);
       ++figures.loads;
       WriteRecord({"loaded", "bag", "failing", FormatHresult(bag_persist->Load(bag.get(), nullptr))});
     }
@@ -188,8 +163,8 @@ PersistenceFigures AttackPersistence(IUnknown* control, const CLSID& clsid) {
   cases.push_back({"garbage64", StreamOf(Garbage(64, 1))});
   cases.push_back({"garbage1m", StreamOf(Garbage(1 << 20, 2))});
   cases.push_back({"allff", StreamOf(std::vector<BYTE>(4096, 0xFF))});
-  cases.push_back({"failing0", ComPtr<IStream>(host::MakeComObject<FailingStream>(0).get())});
-  cases.push_back({"failing3", ComPtr<IStream>(host::MakeComObject<FailingStream>(3).get())});
+  cases.push_back({"failing0", ComPtr<IStream>(ax::MakeObject<FailingStream>(0).get())});
+  cases.push_back({"failing3", ComPtr<IStream>(ax::MakeObject<FailingStream>(3).get())});
   for (auto& c : cases) {
     auto fresh = Fresh(clsid);
     ComPtr<IPersistStreamInit> p;

@@ -1,7 +1,9 @@
 #pragma once
-// The one place where the host's own COM objects (site, sink, property bag) are
-// allocated and freed: an object starts with one reference, held by the ComPtr that
-// MakeComObject returns, and deletes itself when its last reference is released.
+// The one place where the probe control's COM objects (control, connection point, class
+// object) are allocated and freed: an object starts with one reference, held by the
+// ComPtr that MakeComObject returns, and deletes itself when its last reference is
+// released. The probe is what the host is checked against, so it is built apart from
+// the kit and counts its references itself.
 #include <windows.h>
 
 #include <new>
