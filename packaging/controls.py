@@ -2,6 +2,10 @@
 steps and the scripts read it.
 
 python3 controls.py [--platform win32|win64] <column>...
+python3 controls.py --suite <key>
+    prints that entry of the suite's own table (suite.tsv beside controls.tsv)
+
+python3 controls.py [--platform win32|win64] <column>...
     prints those columns of every row (of the rows built for that Windows preset),
     TAB-separated. Besides the file's columns there are
       dll           the DLL's file name: <name>.ocx
@@ -14,6 +18,9 @@ import sys
 
 COLUMNS = 'name folder progid clsid libid tlbversion simulator platforms standins quickcall waits'
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'controls.tsv')
+# The suite as one product: its maker, support page and contact, one key and value a line.
+SUITE = os.path.join(os.path.dirname(TABLE), 'suite.tsv')
+SUITE_KEYS = ('manufacturer', 'supporturl', 'contact')
 
 
 class Control(collections.namedtuple('Control', COLUMNS)):
@@ -60,8 +67,34 @@ def table():
     return rows
 
 
+def suite():
+    """{key: value} of suite.tsv; every key of SUITE_KEYS once, no other."""
+    entries = {}
+    with open(SUITE, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip('\n')
+            if not line or line.startswith('#'):
+                continue
+            where = 'suite.tsv line %d: ' % number
+            cells = line.split('\t')
+            if len(cells) != 2 or not cells[1]:
+                sys.exit(where + 'a key and its value, TAB-separated')
+            if cells[0] not in SUITE_KEYS:
+                sys.exit(where + 'unknown key %s (the keys are %s)' % (cells[0], ', '.join(SUITE_KEYS)))
+            if cells[0] in entries:
+                sys.exit(where + '%s is given twice' % cells[0])
+            entries[cells[0]] = cells[1]
+    missing = [k for k in SUITE_KEYS if k not in entries]
+    if missing:
+        sys.exit('suite.tsv: no %s' % ', '.join(missing))
+    return entries
+
+
 if __name__ == '__main__':
     args = sys.argv[1:]
+    if args[:1] == ['--suite']:
+        print(suite()[args[1]])
+        sys.exit(0)
     platform = None
     if args[:1] == ['--platform']:
         platform, args = args[1], args[2:]

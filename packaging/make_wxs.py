@@ -23,63 +23,131 @@ UPGRADE_CODE = {'x86': '{3D51F6BD-AE4B-4B1C-8DD0-A4B911C35D62}',
 # Component codes follow from the architecture and the file, so they stay the same
 # from one build to the next.
 COMPONENT_NAMESPACE = uuid.UUID('0d29ce42-4f05-4e75-af7c-9b14eff43023')
+# The product code follows from the suite version and the architecture: every build of
+# one version is one product, so installing it again repairs it rather than adding a
+# second entry under installed programs.
+PRODUCT_NAMESPACE = uuid.UUID('6c1f3a52-9d47-4b8e-a0d3-5e2b7c946f18')
 TYPES = {'sz': 'string', 'expand_sz': 'expandable', 'dword': 'integer'}
+# The classes' subtrees that each registry view has a copy of; everything else under the
+# classes (ProgIDs, type libraries, component categories) is one key both views share.
+REDIRECTED = ('clsid', 'interface', 'directshow', 'media type', 'mediafoundation')
+# Shared keys that hold one entry a GUID: the entry is the unit that is ours.
+CONTAINERS = ('typelib', 'appid', 'component categories')
+# Keys of the system that registration adds to but that are never ours to remove.
+SYSTEM_KEYS = ('component categories',)
+
+
+def guid(namespace, name):
+    return '{%s}' % str(uuid.uuid5(namespace, name)).upper()
 
 
 def component_guid(arch, dll):
-    return '{%s}' % str(uuid.uuid5(COMPONENT_NAMESPACE, arch + '/' + dll.lower())).upper()
+    return guid(COMPONENT_NAMESPACE, arch + '/' + dll.lower())
 
 
-def registry_lines(rows):
+def shared_component_guid(root, entry):
+    """The same in both architectures' installers: the installer counts the products
+    that hold a component of that code, and removes its rows with the last of them."""
+    return guid(COMPONENT_NAMESPACE, 'shared/' + root.lower() + '\\' + entry.lower())
+
+
+def product_code(arch, version):
+    return guid(PRODUCT_NAMESPACE, arch + '/' + version)
+
+
+def shared_entry(row):
+    """The shared key a row belongs to (a ProgID, a type library, a category), or None
+    when the row is the architecture's own: in a redirected subtree, or naming its file
+    (the type library's win32 or win64 path)."""
+    parts = row['key'].split('\\')
+    first = parts[0].lower()
+    if row['root'] != 'HKCR' or first in REDIRECTED or '[#' in str(row.get('data', '')):
+        return None
+    return '\\'.join(parts[:2]) if first in CONTAINERS and len(parts) > 1 else parts[0]
+
+
+def is_system_key(row):
+    return row['key'].split('\\')[0].lower() in SYSTEM_KEYS
+
+
+def registry_lines(rows, key_path=None):
     """Every harvested row as a registry row of the installer's tables. A key without
-    values is made with the name "+", a key to remove whole on uninstall is named "-"."""
+    values is made with the name "+", a key to remove whole on uninstall is named "-".
+    The row `key_path` is the component's key path. Row ids follow from the row, so a
+    component both installers carry is the same rows in both."""
     out = []
     for r in rows:
         root, key = quoteattr(r['root']), quoteattr(r['key'])
+        ident = 'r' + uuid.uuid5(COMPONENT_NAMESPACE, '%s\\%s\\%s\\%s' % (
+            r['root'], r['key'].lower(), r['kind'], r.get('name', '').lower())).hex.upper()
+        attrs = ' Id="%s"' % ident + (' KeyPath="yes"' if r is key_path else '')
         if r['kind'] == 'key':
-            out.append('<RegistryValue Root=%s Key=%s Name="+" Value="" Type="string"/>' % (root, key))
+            out.append('<RegistryValue%s Root=%s Key=%s Name="+" Value="" Type="string"/>' % (attrs, root, key))
         elif r['kind'] == 'remove':
-            out.append('<RegistryValue Root=%s Key=%s Name="-" Value="" Type="string"/>' % (root, key))
+            out.append('<RegistryValue%s Root=%s Key=%s Name="-" Value="" Type="string"/>' % (attrs, root, key))
         else:
             if r['type'] not in TYPES:
                 sys.exit('make_wxs: %s\\%s [%s] is of type %s, which the installer source does not carry'
                          % (r['root'], r['key'], r['name'], r['type']))
             name = ' Name=%s' % quoteattr(r['name']) if r['name'] else ''
-            out.append('<RegistryValue Root=%s Key=%s%s Value=%s Type="%s"/>'
-                       % (root, key, name, quoteattr(str(r['data'])), TYPES[r['type']]))
+            out.append('<RegistryValue%s Root=%s Key=%s%s Value=%s Type="%s"/>'
+                       % (attrs, root, key, name, quoteattr(str(r['data'])), TYPES[r['type']]))
     return out
 
 
 def wxs(arch, version, harvest, dll_folder):
     win64 = 'yes' if arch == 'x64' else 'no'
     program_files = 'ProgramFiles64Folder' if arch == 'x64' else 'ProgramFilesFolder'
+    suite = controls.suite()
     by_dll = {h['dll'].lower(): h['rows'] for h in harvest}
     components, refs = [], []
+    # entry -> its rows (two controls may write the same row: one category, say)
+    shared = {}
     platform = {'x86': 'win32', 'x64': 'win64'}[arch]
     for c in (c for c in controls.table() if c.built_for(platform)):
         rows = by_dll.get(c.dll.lower())
         if rows is None:
             sys.exit('make_wxs: no harvested registration for %s' % c.dll)
+        own = []
+        for r in rows:
+            entry = shared_entry(r)
+            if entry is None:
+                own.append(r)
+            elif not (r['kind'] == 'remove' and is_system_key(r)):
+                group = shared.setdefault((r['root'], entry), {})
+                group.setdefault((r['key'].lower(), r['kind'], r.get('name', '').lower()), r)
         cid = 'c_' + c.name
         lines = ['<Component Id="%s" Guid="%s" Win64="%s">' % (cid, component_guid(arch, c.dll), win64),
                  '  <File Id=%s Name=%s Source=%s KeyPath="yes"/>'
                  % (quoteattr(c.dll), quoteattr(c.dll), quoteattr(os.path.join(dll_folder, c.dll)))]
-        lines += ['  ' + line for line in registry_lines(rows)]
+        lines += ['  ' + line for line in registry_lines(own)]
         lines.append('</Component>')
         components += lines
         refs.append('<ComponentRef Id="%s"/>' % cid)
+    for (root, entry), group in sorted(shared.items(), key=lambda e: (e[0][0], e[0][1].lower())):
+        rows = sorted(group.values(), key=lambda r: (r['key'].lower(), r['kind'], r.get('name', '').lower()))
+        key_path = next((r for r in rows if r['kind'] == 'value'), rows[0])
+        sid = 's_' + uuid.uuid5(COMPONENT_NAMESPACE, root + '\\' + entry.lower()).hex.upper()
+        components.append('<Component Id="%s" Guid="%s" Win64="%s">'
+                          % (sid, shared_component_guid(root, entry), win64))
+        components += ['  ' + line for line in registry_lines(rows, key_path)]
+        components.append('</Component>')
+        refs.append('<ComponentRef Id="%s"/>' % sid)
     indent = ' ' * 10
+    manufacturer = quoteattr(suite['manufacturer'])
     return '\n'.join([
         '<?xml version="1.0" encoding="utf-8"?>',
-        '<!-- Generated by packaging/make_wxs.py from the controls table and the registration',
-        '     harvested from each control\'s own DllRegisterServer. -->',
+        '<!-- Generated by packaging/make_wxs.py from the controls table, the suite table and',
+        '     the registration harvested from each control\'s own DllRegisterServer. -->',
         '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">',
-        '  <Product Id="*" Name="%s (%s)" Language="1033" Version="%s" Manufacturer="%s" UpgradeCode="%s">'
-        % (PRODUCT, arch, version, PRODUCT, UPGRADE_CODE[arch]),
+        '  <Product Id="%s" Name="%s (%s)" Language="1033" Version="%s" Manufacturer=%s UpgradeCode="%s">'
+        % (product_code(arch, version), PRODUCT, arch, version, manufacturer, UPGRADE_CODE[arch]),
         '    <Package InstallerVersion="200" Compressed="yes" InstallScope="perMachine"',
-        '             Description="%s %s, %s"/>' % (PRODUCT, version, arch),
+        '             Manufacturer=%s Description="%s %s, %s"/>' % (manufacturer, PRODUCT, version, arch),
         '    <MajorUpgrade DowngradeErrorMessage="A newer version of %s is already installed."/>' % PRODUCT,
         '    <Media Id="1" Cabinet="controls.cab" EmbedCab="yes"/>',
+        '    <Property Id="ARPURLINFOABOUT" Value=%s/>' % quoteattr(suite['supporturl']),
+        '    <Property Id="ARPCONTACT" Value=%s/>' % quoteattr(suite['contact']),
         '    <Directory Id="TARGETDIR" Name="SourceDir">',
         '      <Directory Id="%s">' % program_files,
         '        <Directory Id="INSTALLDIR" Name="%s">' % PRODUCT,

@@ -34,7 +34,7 @@ done
 [[ -z $password_file || -r $password_file ]] || { echo "package: cannot read the password file $password_file" >&2; exit 2; }
 
 log() { echo "package: $*"; }
-for tool in python3 wine wineserver wixl gcab ${sign:+osslsigncode}; do
+for tool in python3 wine wineserver wixl msibuild msiinfo gcab ${sign:+osslsigncode}; do
   command -v "$tool" >/dev/null || { echo "package: $tool is missing (scripts/bootstrap.sh installs it)" >&2; exit 1; }
 done
 
@@ -130,6 +130,7 @@ EOF
     echo "package: wixl failed for $arch" >&2
     exit 1
   fi
+  python3 packaging/msi_file_versions.py "$msi" "$dir"
   [[ -z $sign ]] || sign_file "$msi"
   log "$arch: $msi"
 done

@@ -4,7 +4,12 @@
 # DLL does not; each CAB holds its DLL and an INF of the DLL's version; in a fresh
 # prefix both MSIs install silently, the 32-bit one into the 32-bit view, the host
 # creates every control by ProgID with no regsvr32 run, a newer MSI replaces the older
-# one, and uninstalling leaves no file and no registry entry behind.
+# one, and uninstalling leaves no file and no registry entry behind. The MSI's File table
+# carries each DLL's version; installed programs show the suite table's maker, support
+# page and contact; the same version installed again, or built again, is one entry there.
+# With both MSIs installed, removing either leaves the other's four controls creatable
+# by ProgID and by CLSID (the keys both views share are counted, not removed), and a value
+# another product put in a component category before the install outlives the removal.
 #
 # wine_packages_test.sh   (from the source tree, after scripts/build.sh)
 set -uo pipefail
@@ -74,6 +79,11 @@ for arch in x86 x64; do
   done
   msi=$out/DeviceControls-$suite-$arch.msi
   if verify "$msi"; then pass "$arch: MSI verifies"; else fail "$arch: $msi does not verify"; cat "$scratch/verify.log"; fi
+  for row in "${expected[@]}"; do
+    IFS='|' read -r name dll progid clsid version <<<"$row"
+    in_msi=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' -v f="$dll" '$1 == f {print $5}')
+    [[ $in_msi == "${version//,/.}" ]] || fail "$arch: the MSI's File table gives $dll the version '$in_msi', not ${version//,/.}"
+  done
   [[ $(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" {print $2}') == "$suite" ]] \
     || fail "$arch: the MSI's ProductVersion is not $suite"
 done
@@ -91,13 +101,52 @@ python3 packaging/make_wxs.py --arch x86 --version 99.0.0 --harvest "$scratch/wo
   --dlls "$out/x86" --out "$newer/newer.wxs" || fail "no newer .wxs"
 wixl -a x86 -o "$newer/newer.msi" "$newer/newer.wxs" >"$newer/wixl.log" 2>&1 || { cat "$newer/wixl.log"; fail "no newer MSI"; }
 
+# The same version built again: the same product.
+rebuilt=$scratch/rebuilt
+mkdir -p "$rebuilt"
+wixl -a x64 -o "$rebuilt/rebuilt.msi" "$scratch/work/DeviceControls-x64.wxs" >"$rebuilt/wixl.log" 2>&1 \
+  || { cat "$rebuilt/wixl.log"; fail "the x64 MSI does not build again"; }
+product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" {print $2}'; }
+[[ -n $(product_code "$rebuilt/rebuilt.msi") && $(product_code "$rebuilt/rebuilt.msi") == $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
+  || fail "the same version built again has another product code"
+[[ $(product_code "$out/DeviceControls-$suite-x86.msi") != $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
+  || fail "the x86 and the x64 MSI have one product code"
+[[ $(product_code "$newer/newer.msi") != $(product_code "$out/DeviceControls-$suite-x86.msi") ]] \
+  || fail "a newer version has the older one's product code"
+
 # -- install, use, upgrade and uninstall in a fresh prefix
-export TESTBED_WINEPREFIX=$scratch/prefix
-# shellcheck source=tools/wine/env.sh
-. tools/wine/env.sh
-mkdir -p "$HOME"
-wineboot -i >/dev/null 2>&1
-wineserver -w
+# fresh_prefix <folder>: a new prefix there, made the bed's.
+fresh_prefix() {
+  export TESTBED_WINEPREFIX=$1
+  # shellcheck source=tools/wine/env.sh
+  . tools/wine/env.sh
+  mkdir -p "$HOME"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+}
+
+# The categories every control is registered in, which the system keeps: a value of
+# another product's is there before the install and must be there after every removal.
+categories=('{7DD95801-9882-11CF-9FA9-00AA006C42C4}' '{7DD95802-9882-11CF-9FA9-00AA006C42C4}')
+planted='Another product registered this category'
+plant_categories() {
+  local catid
+  for catid in "${categories[@]}"; do
+    wine reg add "HKCR\\Component Categories\\$catid" /v 40c /d "$planted" /f >/dev/null 2>&1 \
+      || fail "could not plant a value in the category $catid"
+  done
+  wineserver -w
+}
+check_planted() {
+  local catid
+  for catid in "${categories[@]}"; do
+    wine reg query "HKCR\\Component Categories\\$catid" /v 40c 2>/dev/null | tr -d '\r' | grep -q "REG_SZ *$planted\$" \
+      || fail "$1: the value planted in the category $catid is gone"
+  done
+}
+
+fresh_prefix "$scratch/prefix"
+plant_categories
 saved=$scratch/registry-before
 mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
 
@@ -127,6 +176,38 @@ check_installed() {
   done
 }
 
+# The controls of an arch by their CLSIDs, as a page's <object classid=...> creates them.
+check_created_by_clsid() {
+  local arch=$1 row name dll progid clsid version script log
+  for row in "${expected[@]}"; do
+    IFS='|' read -r name dll progid clsid version <<<"$row"
+    script=$scratch/clsid-$arch-$name.txt log=$scratch/clsid-$arch-$name.log
+    printf 'create %s\n' "$clsid" >"$script"
+    WINEPATH=$(winpath "$out/$arch/standins") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
+    if tr -d '\r' <"$log" | grep -q "^created	.*	$clsid\$"; then
+      pass "$arch: the host creates $clsid"
+    else
+      fail "$arch: the host did not create $clsid:"; cat "$log"
+    fi
+  done
+}
+
+# The installed programs' entries of this suite (either view), one line each:
+# <key> TAB <DisplayName>.
+uninstall_entries() {
+  local v
+  for v in /reg:64 /reg:32; do
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s "$v" 2>/dev/null | tr -d '\r' \
+      | awk '/^HKEY_/ {key = $0} /^ +DisplayName +REG_SZ +Device Controls/ {sub(/^ +DisplayName +REG_SZ +/, ""); print key "\t" $0}'
+  done | sort -u
+}
+# entry_value <DisplayName> <value name>: that value of the suite's entry.
+entry_value() {
+  local key
+  key=$(uninstall_entries | awk -F'\t' -v n="$1" '$2 == n {print $1; exit}')
+  [[ -n $key ]] && wine reg query "$key" /v "$2" /reg:64 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"
+}
+
 for arch in x64 x86; do
   msi=$out/DeviceControls-$suite-$arch.msi
   if msiexec_quiet /i "$(winpath "$msi")"; then pass "$arch: msiexec /i /qn"; else fail "$arch: msiexec /i /qn failed"; fi
@@ -134,6 +215,22 @@ for arch in x64 x86; do
 done
 check_installed x64
 check_installed x86
+
+declare -A shown=([Publisher]=manufacturer [URLInfoAbout]=supporturl [Contact]=contact)
+for value in "${!shown[@]}"; do
+  want=$(python3 packaging/controls.py --suite "${shown[$value]}")
+  got=$(entry_value 'Device Controls (x64)' "$value")
+  [[ $got == "$want" ]] || fail "installed programs show $value '$got', not the suite table's '$want'"
+done
+
+# The same MSI again, then the same version built again: still one entry, still working.
+for f in "$out/DeviceControls-$suite-x64.msi" "$rebuilt/rebuilt.msi"; do
+  msiexec_quiet /i "$(winpath "$f")" || fail "x64: installing $(basename "$f") over the same version failed"
+  wineserver -w
+  entries=$(uninstall_entries | awk -F'\t' '$2 == "Device Controls (x64)"' | wc -l)
+  [[ $entries -eq 1 ]] || { fail "after $(basename "$f") again, installed programs list the x64 suite $entries times:"; uninstall_entries; }
+done
+check_installed x64
 
 if msiexec_quiet /i "$(winpath "$newer/newer.msi")"; then pass "x86: the newer MSI installs"; else fail "x86: the newer MSI failed"; fi
 wineserver -w
@@ -151,7 +248,36 @@ if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$scratch/re
 else
   fail "the registry differs after uninstalling:"; head -n 40 "$scratch/registry-diff.txt"
 fi
+check_planted "install, upgrade, removal"
 wineserver -k 2>/dev/null
+
+# -- both installed, one removed: the other keeps every key the two views share
+for first in x86 x64; do
+  other=$([[ $first == x86 ]] && echo x64 || echo x86)
+  fresh_prefix "$scratch/prefix-$first-first"
+  plant_categories
+  saved=$scratch/registry-before-$first-first
+  mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
+  for arch in x86 x64; do
+    msiexec_quiet /i "$(winpath "$out/DeviceControls-$suite-$arch.msi")" || fail "$first first: msiexec /i $arch failed"
+    wineserver -w
+  done
+  msiexec_quiet /x "$(winpath "$out/DeviceControls-$suite-$first.msi")" || fail "$first first: msiexec /x $first failed"
+  wineserver -w
+  [[ ! -e $WINEPREFIX/${unix_dir[$first]} ]] || fail "$first first: $first's folder is left behind"
+  check_installed "$other"
+  check_created_by_clsid "$other"
+  msiexec_quiet /x "$(winpath "$out/DeviceControls-$suite-$other.msi")" || fail "$first first: msiexec /x $other failed"
+  wineserver -w
+  [[ ! -e $WINEPREFIX/${unix_dir[$other]} ]] || fail "$first first: $other's folder is left behind"
+  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$scratch/registry-diff-$first-first.txt"; then
+    pass "$first removed first, then $other: the registry is as before the installs"
+  else
+    fail "$first removed first, then $other: the registry differs:"; head -n 40 "$scratch/registry-diff-$first-first.txt"
+  fi
+  check_planted "$first removed first"
+  wineserver -k 2>/dev/null
+done
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures failure(s); files in $scratch"
