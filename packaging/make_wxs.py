@@ -1,6 +1,14 @@
 #!/usr/bin/env python3
 """Writes the installer source (.wxs) of one architecture from the controls table, the
-harvested registration rows and the suite version.
+suite table (maker, support page, contact), the harvested registration rows and the
+suite version.
+
+Each control's file is a component with the rows only its architecture's registry view
+holds (its CLSID and interfaces, its type library's win32 or win64 path). The rows both
+views share (a ProgID, a type library, a component category) are a component of their
+own per shared key, with one code and one key path in both architectures' MSIs, so that
+removing one MSI leaves them to the other. Component-category keys belong to the system:
+only our values in them are ever removed, never the key.
 
 make_wxs.py --arch x86|x64 --version 1.0.0 --harvest rows.json --dlls <folder> --out f.wxs
 """
@@ -47,7 +55,9 @@ def component_guid(arch, dll):
 
 def shared_component_guid(root, entry):
     """The same in both architectures' installers: the installer counts the products
-    that hold a component of that code, and removes its rows with the last of them."""
+    that hold a component of that code, and removes its rows with the last of them. A
+    value the two write differently (a type library's HELPDIR, each its own folder) is
+    the one of the MSI installed last, until the last of them goes."""
     return guid(COMPONENT_NAMESPACE, 'shared/' + root.lower() + '\\' + entry.lower())
 
 
