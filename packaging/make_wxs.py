@@ -10,7 +10,13 @@ own per shared key, with one code and one key path in both architectures' MSIs, 
 removing one MSI leaves them to the other. Component-category keys belong to the system:
 only our values in them are ever removed, never the key.
 
-make_wxs.py --arch x86|x64 --version 1.0.0 --harvest rows.json --dlls <folder> --out f.wxs
+A control bound to libraries a workstation has from elsewhere (the reader maker's, the
+controls table's stand-ins column) is a feature of its own, installed only where those
+libraries are found in the install folder or on the path (the custom action of
+packaging/custom_action decides), or when <NAME>_FORCE=1 (CARDLET_FORCE=1) asks for it.
+
+make_wxs.py --arch x86|x64 --version 1.0.0 --harvest rows.json --dlls <folder>
+            --custom-action <maker_libraries.dll of the arch> --out f.wxs
 """
 
 import argparse
@@ -105,19 +111,50 @@ def registry_lines(rows, key_path=None):
     return out
 
 
-def wxs(arch, version, harvest, dll_folder):
+def bound_feature_lines(control, custom_action):
+    """The properties, the custom action and its place in the sequence that turn the
+    feature of a control bound to outside libraries off where they are missing. The
+    action runs at once, after CostFinalize (the install folder is known, feature states
+    may still change), on a first install only; its failure is no failure of the install."""
+    force = control.name.upper() + '_FORCE'
+    return [
+        '<Property Id="MAKER_LIBRARIES_FEATURE" Value="%s"/>' % control.name,
+        '<Property Id="MAKER_LIBRARIES" Value=%s/>' % quoteattr(control.standins.replace(',', ';')),
+        '<Binary Id="maker_libraries" SourceFile=%s/>' % quoteattr(custom_action),
+        '<CustomAction Id="FeatureByMakerLibraries" BinaryKey="maker_libraries"'
+        ' DllEntry="FeatureByMakerLibraries" Return="ignore"/>',
+        '<InstallExecuteSequence>',
+        '  <Custom Action="FeatureByMakerLibraries" After="CostFinalize">NOT Installed AND %s &lt;&gt; "1"</Custom>'
+        % force,
+        '</InstallExecuteSequence>',
+    ]
+
+
+def wxs(arch, version, harvest, dll_folder, custom_action):
     win64 = 'yes' if arch == 'x64' else 'no'
     program_files = 'ProgramFiles64Folder' if arch == 'x64' else 'ProgramFilesFolder'
     suite = controls.suite()
     by_dll = {h['dll'].lower(): h['rows'] for h in harvest}
-    components, refs = [], []
-    # entry -> its rows (two controls may write the same row: one category, say)
-    shared = {}
+    components = []
+    # feature -> the ids of its components; the suite's own feature first, then one for
+    # each control bound to outside libraries
+    features = {'Controls': []}
+    bound = None
+    # entry -> its rows (two controls may write the same row: one category, say), and
+    # the features that need it
+    shared, shared_features = {}, {}
     platform = {'x86': 'win32', 'x64': 'win64'}[arch]
     for c in (c for c in controls.table() if c.built_for(platform)):
         rows = by_dll.get(c.dll.lower())
         if rows is None:
             sys.exit('make_wxs: no harvested registration for %s' % c.dll)
+        feature = 'Controls'
+        if c.standins != '-':
+            if bound is not None:
+                sys.exit('make_wxs: %s and %s are both bound to outside libraries; the installer '
+                         'source carries one such feature' % (bound.name, c.name))
+            bound, feature = c, c.name
+            features[feature] = []
         own = []
         for r in rows:
             entry = shared_entry(r)
@@ -126,6 +163,7 @@ def wxs(arch, version, harvest, dll_folder):
             elif not (r['kind'] == 'remove' and is_system_key(r)):
                 group = shared.setdefault((r['root'], entry), {})
                 group.setdefault((r['key'].lower(), r['kind'], r.get('name', '').lower()), r)
+                shared_features.setdefault((r['root'], entry), set()).add(feature)
         cid = 'c_' + c.name
         lines = ['<Component Id="%s" Guid="%s" Win64="%s">' % (cid, component_guid(arch, c.dll), win64),
                  '  <File Id=%s Name=%s Source=%s KeyPath="yes"/>'
@@ -133,7 +171,7 @@ def wxs(arch, version, harvest, dll_folder):
         lines += ['  ' + line for line in registry_lines(own)]
         lines.append('</Component>')
         components += lines
-        refs.append('<ComponentRef Id="%s"/>' % cid)
+        features[feature].append(cid)
     for (root, entry), group in sorted(shared.items(), key=lambda e: (e[0][0], e[0][1].lower())):
         rows = sorted(group.values(), key=lambda r: (r['key'].lower(), r['kind'], r.get('name', '').lower()))
         key_path = next((r for r in rows if r['kind'] == 'value'), rows[0])
@@ -142,7 +180,8 @@ def wxs(arch, version, harvest, dll_folder):
                           % (sid, shared_component_guid(root, entry), win64))
         components += ['  ' + line for line in registry_lines(rows, key_path)]
         components.append('</Component>')
-        refs.append('<ComponentRef Id="%s"/>' % sid)
+        for feature in shared_features[(root, entry)]:
+            features[feature].append(sid)
     indent = ' ' * 10
     manufacturer = quoteattr(suite['manufacturer'])
     return '\n'.join([
@@ -158,6 +197,7 @@ def wxs(arch, version, harvest, dll_folder):
         '    <Media Id="1" Cabinet="controls.cab" EmbedCab="yes"/>',
         '    <Property Id="ARPURLINFOABOUT" Value=%s/>' % quoteattr(suite['supporturl']),
         '    <Property Id="ARPCONTACT" Value=%s/>' % quoteattr(suite['contact']),
+    ] + (['    ' + line for line in bound_feature_lines(bound, custom_action)] if bound else []) + [
         '    <Directory Id="TARGETDIR" Name="SourceDir">',
         '      <Directory Id="%s">' % program_files,
         '        <Directory Id="INSTALLDIR" Name="%s">' % PRODUCT,
@@ -165,9 +205,9 @@ def wxs(arch, version, harvest, dll_folder):
         '        </Directory>',
         '      </Directory>',
         '    </Directory>',
-        '    <Feature Id="Controls" Title="%s" Level="1">' % PRODUCT,
-    ] + ['      ' + r for r in refs] + [
-        '    </Feature>',
+    ] + sum((['    <Feature Id="%s" Title="%s" Level="1">' % (f, PRODUCT if f == 'Controls' else f)]
+             + ['      <ComponentRef Id="%s"/>' % r for r in refs] + ['    </Feature>']
+             for f, refs in features.items()), []) + [
         '  </Product>',
         '</Wix>',
         ''])
@@ -179,14 +219,16 @@ def main():
     ap.add_argument('--version', required=True)
     ap.add_argument('--harvest', required=True)
     ap.add_argument('--dlls', required=True)
+    ap.add_argument('--custom-action', required=True)
     ap.add_argument('--out', required=True)
     a = ap.parse_args()
     with open(a.harvest) as f:
         harvest = json.load(f)
     # wixl takes a file's source relative to the .wxs.
-    dlls = os.path.relpath(a.dlls, os.path.dirname(os.path.abspath(a.out)))
+    here = os.path.dirname(os.path.abspath(a.out))
+    dlls = os.path.relpath(a.dlls, here)
     with open(a.out, 'w') as f:
-        f.write(wxs(a.arch, a.version, harvest, dlls))
+        f.write(wxs(a.arch, a.version, harvest, dlls, os.path.relpath(a.custom_action, here)))
 
 
 if __name__ == '__main__':

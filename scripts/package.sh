@@ -124,7 +124,8 @@ EOF
 
   msi=$out/DeviceControls-$version-$arch.msi
   python3 packaging/make_wxs.py --arch "$arch" --version "$version" --harvest "$work/harvest-$arch.json" \
-    --dlls "$dir" --out "$work/DeviceControls-$arch.wxs"
+    --dlls "$dir" --custom-action "${build_dir[$arch]}/packaging/custom_action/maker_libraries.dll" \
+    --out "$work/DeviceControls-$arch.wxs"
   if ! wixl -a "$arch" -o "$msi" "$work/DeviceControls-$arch.wxs" >"$work/wixl-$arch.log" 2>&1; then
     cat "$work/wixl-$arch.log" >&2
     echo "package: wixl failed for $arch" >&2

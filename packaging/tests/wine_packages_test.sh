@@ -10,6 +10,8 @@
 # With both MSIs installed, removing either leaves the other's four controls creatable
 # by ProgID and by CLSID (the keys both views share are counted, not removed), and a value
 # another product put in a component category before the install outlives the removal.
+# Cardlet's feature is installed only with the reader maker's libraries on the path or in
+# the install folder, or with CARDLET_FORCE=1.
 #
 # wine_packages_test.sh   (from the source tree, after scripts/build.sh)
 set -uo pipefail
@@ -98,7 +100,8 @@ if verify "$tampered"; then fail "a tampered DLL verifies"; else pass "a tampere
 newer=$scratch/newer
 mkdir -p "$newer"
 python3 packaging/make_wxs.py --arch x86 --version 99.0.0 --harvest "$scratch/work/harvest-x86.json" \
-  --dlls "$out/x86" --out "$newer/newer.wxs" || fail "no newer .wxs"
+  --dlls "$out/x86" --custom-action build/win32/packaging/custom_action/maker_libraries.dll \
+  --out "$newer/newer.wxs" || fail "no newer .wxs"
 wixl -a x86 -o "$newer/newer.msi" "$newer/newer.wxs" >"$newer/wixl.log" 2>&1 || { cat "$newer/wixl.log"; fail "no newer MSI"; }
 
 # The same version built again: the same product.
@@ -152,6 +155,9 @@ mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/
 
 winpath() { winepath -w "$1" 2>/dev/null; }
 msiexec_quiet() { wine msiexec "$@" /qn >/dev/null 2>&1; }
+# install_with_libraries <arch> <msi>: installs with the stand-ins of the reader maker's
+# libraries on the path, where a workstation with the reader has the maker's own.
+install_with_libraries() { WINEPATH=$(winpath "$out/$1/standins") msiexec_quiet /i "$(winpath "$2")"; }
 
 # InprocServer32 of a CLSID as reg.exe of that architecture sees it.
 inproc() { wine reg query "HKCR\\CLSID\\$2\\InprocServer32" /ve "${view[$1]}" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
@@ -210,7 +216,7 @@ entry_value() {
 
 for arch in x64 x86; do
   msi=$out/DeviceControls-$suite-$arch.msi
-  if msiexec_quiet /i "$(winpath "$msi")"; then pass "$arch: msiexec /i /qn"; else fail "$arch: msiexec /i /qn failed"; fi
+  if install_with_libraries "$arch" "$msi"; then pass "$arch: msiexec /i /qn"; else fail "$arch: msiexec /i /qn failed"; fi
   wineserver -w
 done
 check_installed x64
@@ -225,14 +231,14 @@ done
 
 # The same MSI again, then the same version built again: still one entry, still working.
 for f in "$out/DeviceControls-$suite-x64.msi" "$rebuilt/rebuilt.msi"; do
-  msiexec_quiet /i "$(winpath "$f")" || fail "x64: installing $(basename "$f") over the same version failed"
+  install_with_libraries x64 "$f" || fail "x64: installing $(basename "$f") over the same version failed"
   wineserver -w
   entries=$(uninstall_entries | awk -F'\t' '$2 == "Device Controls (x64)"' | wc -l)
   [[ $entries -eq 1 ]] || { fail "after $(basename "$f") again, installed programs list the x64 suite $entries times:"; uninstall_entries; }
 done
 check_installed x64
 
-if msiexec_quiet /i "$(winpath "$newer/newer.msi")"; then pass "x86: the newer MSI installs"; else fail "x86: the newer MSI failed"; fi
+if install_with_libraries x86 "$newer/newer.msi"; then pass "x86: the newer MSI installs"; else fail "x86: the newer MSI failed"; fi
 wineserver -w
 check_installed x86
 
@@ -248,6 +254,52 @@ if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$scratch/re
 else
   fail "the registry differs after uninstalling:"; head -n 40 "$scratch/registry-diff.txt"
 fi
+
+# -- Cardlet's feature: off without the reader maker's libraries, on with them in the
+# install folder, on when CARDLET_FORCE=1 asks for it
+cardlet_installed() {
+  [[ -f $WINEPREFIX/${unix_dir[x64]}/Cardlet.ocx ]] && wine reg query 'HKCR\CARDLET.CardletCtrl.1\CLSID' /reg:64 >/dev/null 2>&1
+}
+x64_msi=$out/DeviceControls-$suite-x64.msi
+declare -A cardlet_case=(
+  [none]='no library anywhere|no'
+  [folder]='the libraries in the install folder|yes'
+  [forced]='CARDLET_FORCE=1, no library anywhere|yes'
+)
+for case in none folder forced; do
+  IFS='|' read -r what want <<<"${cardlet_case[$case]}"
+  props=()
+  [[ $case != forced ]] || props=(CARDLET_FORCE=1)
+  if [[ $case == folder ]]; then
+    mkdir -p "$WINEPREFIX/${unix_dir[x64]}"
+    cp "$out/x64/standins/"*.dll "$WINEPREFIX/${unix_dir[x64]}/"
+  fi
+  msiexec_quiet /i "$(winpath "$x64_msi")" "${props[@]}" || fail "Cardlet, $what: msiexec /i failed"
+  wineserver -w
+  if cardlet_installed; then got=yes; else got=no; fi
+  if [[ $got == "$want" ]]; then pass "Cardlet, $what: installed=$got"; else fail "Cardlet, $what: installed=$got, not $want"; fi
+  [[ -f $WINEPREFIX/${unix_dir[x64]}/Wren.ocx ]] || fail "Cardlet, $what: the other controls are not installed"
+  if [[ $case == none ]]; then
+    script=$scratch/create-without-cardlet.txt
+    printf 'create %s\n' PWren.Wren >"$script"
+    wine "${host[x64]}" "$(winpath "$script")" 2>/dev/null | tr -d '\r' | grep -q "^created	PWren.Wren	" \
+      || fail "Cardlet, $what: Wren is not created"
+  fi
+  msiexec_quiet /x "$(winpath "$x64_msi")" || fail "Cardlet, $what: msiexec /x failed"
+  wineserver -w
+  # The maker's libraries are the workstation's: the uninstall leaves them where they were.
+  if [[ $case == folder ]]; then
+    for f in "$out/x64/standins/"*.dll; do
+      [[ -f $WINEPREFIX/${unix_dir[x64]}/$(basename "$f") ]] || fail "Cardlet, $what: the uninstall removed $(basename "$f")"
+    done
+    rm -rf "$WINEPREFIX/${unix_dir[x64]}"
+  fi
+done
+if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$scratch/registry-diff-cardlet.txt"; then
+  pass "Cardlet's feature: the registry is as before the installs"
+else
+  fail "Cardlet's feature: the registry differs after uninstalling:"; head -n 40 "$scratch/registry-diff-cardlet.txt"
+fi
 check_planted "install, upgrade, removal"
 wineserver -k 2>/dev/null
 
@@ -259,7 +311,7 @@ for first in x86 x64; do
   saved=$scratch/registry-before-$first-first
   mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
   for arch in x86 x64; do
-    msiexec_quiet /i "$(winpath "$out/DeviceControls-$suite-$arch.msi")" || fail "$first first: msiexec /i $arch failed"
+    msiexec_quiet /i "$(winpath "$out/DeviceControls-$suite-$arch.msi")" CARDLET_FORCE=1 || fail "$first first: msiexec /i $arch failed"
     wineserver -w
   done
   msiexec_quiet /x "$(winpath "$out/DeviceControls-$suite-$first.msi")" || fail "$first first: msiexec /x $first failed"
