@@ -241,6 +241,16 @@ check_installed x64
 if install_with_libraries x86 "$newer/newer.msi"; then pass "x86: the newer MSI installs"; else fail "x86: the newer MSI failed"; fi
 wineserver -w
 check_installed x86
+# The older version is refused over the newer one, which stays the one entry.
+if install_with_libraries x86 "$out/DeviceControls-$suite-x86.msi"; then
+  fail "x86: the older MSI installed over the newer one"
+else
+  pass "x86: the older MSI is refused over the newer one"
+fi
+wineserver -w
+entries=$(uninstall_entries | awk -F'\t' '$2 == "Device Controls (x86)"' | wc -l)
+[[ $entries -eq 1 ]] || { fail "after the older MSI, installed programs list the x86 suite $entries times:"; uninstall_entries; }
+check_installed x86
 
 for f in "$out/DeviceControls-$suite-x64.msi" "$newer/newer.msi"; do
   if msiexec_quiet /x "$(winpath "$f")"; then pass "msiexec /x $(basename "$f")"; else fail "msiexec /x $(basename "$f") failed"; fi
