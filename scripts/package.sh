@@ -152,7 +152,7 @@ for arch in x86 x64; do
     exit 1
   fi
   [[ -z $sign ]] || sign_file "$msi"
-  log "$arch: $msi"
+  log "$arch: $final/$(basename "$msi")"
 done
 wineserver -k 2>/dev/null || true
 
