@@ -54,13 +54,24 @@ def chromium(profile, *args):
                "--no-default-browser-check", "--disable-extensions", "--disable-sync",
                "--disable-background-networking", "--disable-component-update",
                "--user-data-dir=" + profile, "--window-size=1000,700", *args]
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                          stdin=subprocess.DEVNULL, timeout=BROWSER_SECONDS, check=False)
+    try:
+        return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL, timeout=BROWSER_SECONDS, check=False)
+    except subprocess.TimeoutExpired:
+        print(f"fallback_test: chromium did not finish in {BROWSER_SECONDS} s: {' '.join(args)}")
+        return subprocess.CompletedProcess(command, -1, stdout=b"")
 
 
 def attribute(dom, name):
     found = re.search(r'<body[^>]*\s' + name + r'="([^"]*)"', dom)
     return None if found is None else html.unescape(found.group(1))
+
+
+def is_png(path):
+    if not os.path.exists(path):
+        return False
+    with open(path, "rb") as f:
+        return f.read(8) == b"\x89PNG\r\n\x1a\n"
 
 
 def normalise(text):
@@ -78,9 +89,11 @@ def check_page(page, words, out, profile):
     with open(probed, "w", encoding="utf-8") as f:
         f.write(text.replace("</body>", PROBE + "</body>", 1))
 
+    # The virtual time lets the load handler's timer run before the DOM is written out.
     dom = chromium(profile, "--virtual-time-budget=5000", "--dump-dom", "file://" + probed)
-    rendered = attribute(dom.stdout.decode("utf-8", "replace"), "data-probe-text")
-    boxes = attribute(dom.stdout.decode("utf-8", "replace"), "data-probe-boxes")
+    dumped = dom.stdout.decode("utf-8", "replace")
+    rendered = attribute(dumped, "data-probe-text")
+    boxes = attribute(dumped, "data-probe-boxes")
     if rendered is None:
         failures.append(f"{page}: the browser did not run the probe (exit {dom.returncode})")
     else:
@@ -93,7 +106,7 @@ def check_page(page, words, out, profile):
     if os.path.exists(shot):
         os.remove(shot)
     chromium(profile, "--screenshot=" + shot, "file://" + source)
-    if not os.path.exists(shot) or not open(shot, "rb").read(8) == b"\x89PNG\r\n\x1a\n":
+    if not is_png(shot):
         failures.append(f"{page}: no screenshot written to {shot}")
     return failures
 
