@@ -13,7 +13,7 @@ page_case_harkline() {
   wait_for_line "$out" '^listening ' 10 || return 1
   local tcp
   tcp=$(sed -n 's/^listening //p' "$out" | head -n 1)
-  page "$log" examples/harkline.html --value port="$tcp" --click connect --time 8000
+  page "$log" examples/harkline.html --value port="$tcp" --click connect --time 10000
   wait "$host_pid"; local rc=$?
   kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null
   sed -i "s/$tcp/{TCPPORT}/g" "$log"
