@@ -77,3 +77,16 @@ function(suite_controls_for out preset)
 endfunction()
 
 _suite_manifest_read()
+
+# suite_sources_from_rows(<target> <path in the folder> <what it is>): adds
+# <folder>/<path> of every row to <target>'s sources; a row without that file stops the
+# configure step, naming it ("its <what it is> ... is missing").
+function(suite_sources_from_rows target path what)
+  foreach(control IN LISTS SUITE_CONTROLS)
+    set(file ${PROJECT_SOURCE_DIR}/${SUITE_CONTROL_${control}_folder}/${path})
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "controls.tsv's row ${control}: its ${what} ${file} is missing")
+    endif()
+    target_sources(${target} PRIVATE ${file})
+  endforeach()
+endfunction()

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds what administrators and page developers receive, into dist/ (or --out):
 #   dist/x86/, dist/x64/          the controls of controls.tsv (by their platforms)
-#   dist/<arch>/standins/         libraries that only stand in for a workstation's own
 #   dist/<arch>/cab/<Name>.cab    the control and its INF, for an <object codebase=...>
 #   dist/DeviceControls-<version>-<arch>.msi   per-machine installer of all controls
+#   dist/docs/, dist/examples/    the controls' references and example pages
+#   dist/LICENSE, dist/RELEASE-NOTES.md (this version's CHANGELOG.md entry), dist/SHA256SUMS
+#   dist/testkit/<arch>/          libraries that only stand in for a workstation's own,
+#                                 for tests; never part of a deployment
+# Everything is built in a new folder beside the old dist/, which replaces it only once
+# every step (signing and time-stamping included) has succeeded: a failed run leaves the
+# previous dist/ as it was.
 # The installers write the COM registration from their tables; the rows are harvested
 # from what each control's own DllRegisterServer writes in a clean Wine prefix.
 #
@@ -11,7 +17,9 @@
 #                    [--out <folder>] [--work <folder>] [--no-build]
 # --work is where the intermediate files go (default build/package): the harvested rows
 # (harvest-<arch>.json), the .wxs sources, the harvest's Wine prefix.
-# Without --sign everything is built unsigned, and the script says so.
+# Without --sign everything is built unsigned, and the script says so. --timestamp adds an
+# RFC 3161 time stamp from that authority to every signature (default: $PACKAGE_TIMESTAMP_URL
+# when signing); a time stamp that cannot be had fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
@@ -32,6 +40,7 @@ done
 [[ -n $sign || ( -z $password_file && -z $timestamp ) ]] || { echo "package: --password-file and --timestamp need --sign" >&2; exit 2; }
 [[ -z $sign || -r $sign ]] || { echo "package: cannot read the certificate $sign" >&2; exit 2; }
 [[ -z $password_file || -r $password_file ]] || { echo "package: cannot read the password file $password_file" >&2; exit 2; }
+[[ -z $sign || -n $timestamp ]] || timestamp=${PACKAGE_TIMESTAMP_URL:-}
 
 log() { echo "package: $*"; }
 for tool in python3 wine wineserver wixl msibuild msiinfo gcab ${sign:+osslsigncode}; do
@@ -45,15 +54,34 @@ if [[ -d $work && -n $(ls -A "$work") && ! -f $work/.package-work ]]; then
   echo "package: $work is not empty and not a work folder of this script" >&2; exit 2
 fi
 rm -rf "$work" && mkdir -p "$work" && touch "$work/.package-work" && work=$(cd "$work" && pwd)
-mkdir -p "$out" && out=$(cd "$out" && pwd)
-rm -rf "$out/x86" "$out/x64" "$out"/DeviceControls-*.msi
+
+# The output folder is replaced whole, so an existing one may hold only what this script
+# makes (and what its earlier layouts made).
+dist_entries=(x86 x64 testkit docs examples LICENSE RELEASE-NOTES.md SHA256SUMS 'DeviceControls-*.msi')
+if [[ -d $out ]]; then
+  for entry in "$out"/* "$out"/.[!.]*; do
+    [[ -e $entry ]] || continue
+    known=0
+    for pattern in "${dist_entries[@]}"; do
+      # shellcheck disable=SC2053 # the table holds glob patterns
+      [[ $(basename "$entry") == $pattern ]] && known=1
+    done
+    [[ $known -eq 1 ]] || { echo "package: $out holds $(basename "$entry"), which this script does not make; not replacing it" >&2; exit 2; }
+  done
+fi
+mkdir -p "$(dirname "$out")"
+final=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
+# The new folder is a sibling of the final one, so that moving it into place is a rename.
+out=$(mktemp -d "$(dirname "$final")/.$(basename "$final").new.XXXXXX")
+chmod 755 "$out"
+trap 'rm -rf "$out"' EXIT
 
 # sign_file <file>: signs in place (Authenticode for DLL, MSI and CAB alike).
 sign_file() {
   local file=$1 tmp=$1.signing
   local args=(sign -pkcs12 "$sign" -n "Device Controls" -in "$file" -out "$tmp")
   [[ -z $password_file ]] || args+=(-readpass "$password_file")
-  [[ -z $timestamp ]] || args+=(-t "$timestamp")
+  [[ -z $timestamp ]] || args+=(-ts "$timestamp")
   if ! osslsigncode "${args[@]}" >"$work/sign.log" 2>&1; then
     cat "$work/sign.log" >&2
     echo "package: signing $file failed" >&2
@@ -86,23 +114,16 @@ for arch in x86 x64; do
     [[ -f $src ]] || { echo "package: $src is missing (build first)" >&2; exit 1; }
     cp "$src" "$dir/$dll"
     dlls+=("$dir/$dll")
-    # The stand-ins are made in the control's own build folder.
+    # The stand-ins are made in the control's own build folder; the harvest loads the
+    # control beside them, the test kit carries them, the deliverables never do.
     if [[ $standins != - ]]; then
-      mkdir -p "$dir/standins"
+      mkdir -p "$out/testkit/$arch"
       for f in ${standins//,/ }; do
-        cp "${build_dir[$arch]}/$folder/$f" "$dir/standins/$f"
-        beside+=(--beside "$dir/standins/$f")
+        cp "${build_dir[$arch]}/$folder/$f" "$out/testkit/$arch/$f"
+        beside+=(--beside "$out/testkit/$arch/$f")
       done
     fi
   done
-  if [[ -d $dir/standins ]]; then
-    cat >"$dir/standins/README.txt" <<'EOF'
-STAND-INS, NOT FOR WORKSTATIONS.
-These libraries stand in for the reader maker's own, which a workstation with the
-reader already has. They give scripted results for tests and demonstrations only;
-the installers never install them.
-EOF
-  fi
   if [[ -n $sign ]]; then
     for f in "${dlls[@]}"; do sign_file "$f"; done
   fi
@@ -133,9 +154,31 @@ EOF
   fi
   python3 packaging/msi_file_versions.py "$msi" "$dir"
   [[ -z $sign ]] || sign_file "$msi"
-  log "$arch: $msi"
+  log "$arch: $final/$(basename "$msi")"
 done
 wineserver -k 2>/dev/null || true
+
+log "release papers"
+[[ ! -d $out/testkit ]] || cp packaging/testkit-README.md "$out/testkit/README.md"
+mkdir -p "$out/docs" "$out/examples"
+# CONTRIBUTING.md is for the suite's own developers, examples/tests/ for its test runs.
+find docs -maxdepth 1 -name '*.md' ! -name CONTRIBUTING.md -exec cp {} "$out/docs/" \;
+cp examples/*.html "$out/examples/"
+cp LICENSE "$out/LICENSE"
+python3 packaging/release_notes.py --changelog CHANGELOG.md --version "$version" --out "$out/RELEASE-NOTES.md"
+(cd "$out" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
+
+# Into place: the previous folder goes only now, when the new one is complete.
+if [[ -e $final ]]; then
+  old=$(mktemp -d "$(dirname "$final")/.$(basename "$final").old.XXXXXX")
+  mv "$final" "$old/"
+  mv "$out" "$final"
+  rm -rf "$old"
+else
+  mv "$out" "$final"
+fi
+trap - EXIT
+out=$final
 
 if [[ -n $sign ]]; then
   log "signed every DLL, CAB and MSI with $sign${timestamp:+ (timestamp $timestamp)}"

@@ -5,7 +5,8 @@
 # says what they do; page_cases.sh gathers them); the host's own follow:
 #   script-error     a page whose script fails: exit 2 and the failing line
 #   host-features    the page mode itself, on the host's probe control: <param>s, alert,
-#                    form values given with --value, a caught control error, text and
+#                    form values given with --value, a caught control error, a button's
+#                    onclick run by --click, the element's object property, text and
 #                    cleared timers, a VBScript handler with arguments, window.close
 #
 #   run_pages.sh <win32|win64> [case ...]
@@ -71,7 +72,7 @@ run_script_error() {
 run_host_features() {
   register "$arch" tools/host/HostProbe.dll || return 1
   local log=$DEMO_DIR/host-features.log
-  page "$log" "$here/host_features.html" --value name=given --time 10000
+  page "$log" "$here/host_features.html" --value name=given --click ask --time 10000
   wait "$host_pid"; local rc=$?
   compare host-features "$log" $rc 0
 }

@@ -173,7 +173,7 @@ check_installed() {
     printf 'create %s\n' "$progid" >"$script"
     # The MSI never installs the stand-ins for the reader maker's libraries: a control
     # bound to them finds them on the search path, where a workstation has the maker's own.
-    WINEPATH=$(winpath "$out/$arch/standins") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
+    WINEPATH=$(winpath "$out/testkit/$arch") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
     if tr -d '\r' <"$log" | grep -q "^created	$progid	$clsid\$"; then
       pass "$arch: the host creates $progid"
     else

@@ -21,6 +21,7 @@ demo_pages() {
       $1 == "result" && $3 != "unused" && $3 != "empty" { printf "  result  %s %s\n", $2, $3; next }
       $1 == "event"  { line = "  event   " $2; for (i = 3; i <= NF; i++) line = line " " $i; print line; next }
       $1 == "set"    { printf "  page    %s = %s\n", $2, $3; next }
+      $1 == "click"  { printf "  click   %s\n", $2; next }
       $1 == "alert" || $1 == "msgbox" { printf "  %-7s %s\n", $1, $2; next }
       $1 == "scripterror" { printf "  script error, line %s: %s\n", $2, $3; next }
     ' "$TESTBED_BUILD_DIR/pages-$arch/$name.log"

@@ -2,7 +2,8 @@
 # shellcheck disable=SC2154  # arch, port, sims and DEMO_DIR are run_pages.sh's
 # Cardlet's example page for examples/tests/run_pages.sh (its cases, run with the
 # runner's page, compare and register helpers):
-#   cardlet          a card read through the reader maker's stand-ins, then a failed read
+#   cardlet          Read pressed twice: a card read through the reader maker's stand-ins,
+#                    then a failed read
 page_cases+=(cardlet)
 
 page_case_cardlet() {
@@ -12,7 +13,7 @@ page_case_cardlet() {
   printf 'read 0\nread 3\n' >"$reader_script"
   READER_STANDIN_SCRIPT=$(winpath "$reader_script")
   export READER_STANDIN_SCRIPT
-  page "$log" examples/cardlet.html --time 3000
+  page "$log" examples/cardlet.html --click read --click read --time 3000
   wait "$host_pid"; local rc=$?
   unset READER_STANDIN_SCRIPT
   compare cardlet "$log" $rc 0

@@ -2,7 +2,7 @@
 # shellcheck disable=SC2154  # arch, port, sims and DEMO_DIR are run_pages.sh's
 # Harkline's example page for examples/tests/run_pages.sh (its cases, run with the
 # runner's page, compare and register helpers):
-#   harkline         connect, listen to a call, the server hangs up
+#   harkline         Connect pressed, listen to a call, the server hangs up
 page_cases+=(harkline)
 
 page_case_harkline() {
@@ -13,7 +13,7 @@ page_case_harkline() {
   wait_for_line "$out" '^listening ' 10 || return 1
   local tcp
   tcp=$(sed -n 's/^listening //p' "$out" | head -n 1)
-  page "$log" examples/harkline.html --value port="$tcp" --time 20000
+  page "$log" examples/harkline.html --value port="$tcp" --click connect --time 10000
   wait "$host_pid"; local rc=$?
   kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null
   sed -i "s/$tcp/{TCPPORT}/g" "$log"

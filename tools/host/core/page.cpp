@@ -219,7 +219,7 @@ class Parser {
       return true;
     }
     const std::string id = Attribute(tag, "id");
-    if (!id.empty()) page_.elements.push_back({id, tag.name, Attribute(tag, "value"), {}});
+    if (!id.empty()) page_.elements.push_back({id, tag.name, Attribute(tag, "value"), {}, Attribute(tag, "onclick")});
     if (tag.selfClosing || IsVoid(tag.name)) return true;
     stack_.emplace_back(tag.name, !id.empty());
     if (!id.empty()) open_.push_back(page_.elements.size() - 1);

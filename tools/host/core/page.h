@@ -1,7 +1,8 @@
 #pragma once
 // A page as the host's page mode runs it: the <object> elements with their <param>s,
 // the <script> blocks in document order, and the elements a script can reach through
-// document.getElementById (anything with an id: its value attribute and its text).
+// document.getElementById (anything with an id: its value attribute, its text and the
+// onclick script a click on it runs).
 // Only what the example pages use is read; everything else of HTML is skipped.
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ struct PageElement {
   std::string tag;    // lower case
   std::string value;  // the value attribute
   std::string text;   // the text inside it, entities decoded
+  std::string onclick;  // the onclick attribute: JScript an operator's click runs
 };
 
 struct Page {

@@ -56,6 +56,27 @@ TEST(PageTest, ReadsObjectsScriptsAndElements) {
   EXPECT_EQ(page.elements[1].text, "none yet");  // descendants' text included
 }
 
+// A shipped page: a codebase, fallback content for a browser that cannot create the
+// control, and buttons whose onclick an operator's click runs.
+TEST(PageTest, ReadsFallbackContentAndOnclick) {
+  const char kShipped[] =
+      "<object id=\"card\" classid=\"clsid:1\" codebase=\"Card.cab#version=1,0,0,1\">\n"
+      "  <p class=\"missing\">The control is <b>not</b> available.</p>\n"
+      "</object>\n"
+      "<button id=\"read\" onclick=\"readCard(&quot;now&quot;)\">Read</button>\n"
+      "<button id=\"plain\">No script</button>\n";
+  Page page;
+  PageError error;
+  ASSERT_TRUE(ParsePage(kShipped, page, error)) << error.line << ": " << error.reason;
+  ASSERT_EQ(page.objects.size(), 1u);
+  EXPECT_TRUE(page.objects[0].params.empty());
+  ASSERT_EQ(page.elements.size(), 2u);
+  EXPECT_EQ(page.elements[0].id, "read");
+  EXPECT_EQ(page.elements[0].onclick, "readCard(\"now\")");
+  EXPECT_EQ(page.elements[0].text, "Read");
+  EXPECT_EQ(page.elements[1].onclick, "");
+}
+
 TEST(PageTest, ForEventBlocksBecomeFunctionsOnTheTagsLine) {
   struct Case {
     const char* language;

@@ -22,6 +22,10 @@ STDMETHODIMP ControlProxy::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) 
 
 STDMETHODIMP ControlProxy::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {
   if (!target_) return E_UNEXPECTED;
+  if (count == 1 && names && names[0] && ids && _wcsicmp(names[0], L"object") == 0) {
+    ids[0] = kElementObject;
+    return S_OK;
+  }
   const HRESULT hr = target_->GetIDsOfNames(iid, names, count, lcid, ids);
   if (SUCCEEDED(hr) && names && names[0] && ids) {
     try {
@@ -35,6 +39,15 @@ STDMETHODIMP ControlProxy::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count
 STDMETHODIMP ControlProxy::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                                   VARIANT* result, EXCEPINFO* excep, UINT* argErr) {
   if (!target_) return E_UNEXPECTED;
+  if (id == kElementObject) {
+    if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+    if (result) {
+      AddRef();
+      result->vt = VT_DISPATCH;
+      result->pdispVal = this;
+    }
+    return S_OK;
+  }
   win::ComPtr<IDispatch> target = target_;  // the call may end the page and detach us
   try {
     auto found = names_.find(id);

@@ -1,7 +1,9 @@
 #pragma once
 // What a page's script holds for an <object>: the control's IDispatch behind a proxy
 // that logs every call the script makes (`call`), and its result or error, under the
-// object's id, then hands the outcome to the script unchanged.
+// object's id, then hands the outcome to the script unchanged. Its `object` property is
+// the element's, as in a browser: the control itself (here the proxy), not logged; a page
+// reads it to see that the control was created before it calls one.
 #include <windows.h>
 #include <oaidl.h>
 
@@ -29,6 +31,9 @@ class ControlProxy final : public ax::Object<ControlProxy, ax::Implements<IDispa
  private:
   friend std::default_delete<ControlProxy>;
   ~ControlProxy() = default;
+
+  // The DISPID the proxy answers for `object` itself (far from any control's own).
+  static constexpr DISPID kElementObject = -0x7F00;
 
   std::string id_;
   win::ComPtr<IDispatch> target_;

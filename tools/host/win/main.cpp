@@ -109,10 +109,10 @@ int RunPage(const std::wstring& path, const PageOptions& options) {
 
 int Usage() {
   return ReportScriptError(0, "usage: host.exe [--debug] <script-file> | host.exe --page <file.html> "
-                              "[--time <ms>] [--value <id>=<text>]...");
+                              "[--time <ms>] [--value <id>=<text>]... [--click <id>]...");
 }
 
-// --page <file> [--time <ms>] [--value <id>=<text>]...
+// --page <file> [--time <ms>] [--value <id>=<text>]... [--click <id>]...
 int PageMode(const std::vector<std::wstring>& args) {
   PageOptions options;
   std::wstring file;
@@ -127,6 +127,8 @@ int PageMode(const std::vector<std::wstring>& args) {
       const size_t eq = value.find('=');
       if (eq == std::string::npos || eq == 0) return Usage();
       options.values.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (args[i] == L"--click" && i + 1 < args.size()) {
+      options.clicks.push_back(Narrow(args[++i]));
     } else if (file.empty() && args[i].rfind(L"--", 0) != 0) {
       file = args[i];
     } else {

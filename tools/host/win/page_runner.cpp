@@ -86,7 +86,12 @@ int PageRunner::Run() {
     elements_[Utf16(e.id)] = ax::MakeObject<ElementObject>(*this, Utf16(e.id), Utf16(value), Utf16(e.text));
   }
   if (!CreateObjects()) return kExitCreateFailed;
-  if (RunScripts() && !closed_) {
+  bool ran = RunScripts();
+  for (const std::string& id : options_.clicks) {
+    if (!ran || closed_) break;
+    ran = Click(id);
+  }
+  if (ran && !closed_) {
     const bool ended = PumpUntil(options_.timeMs, [this] { return closed_ || failed_; });
     if (!ended) WriteRecord({"timeout", "page"});
   }
@@ -143,6 +148,21 @@ bool PageRunner::RunScripts() {
     if (failed_ || closed_) return !failed_;
   }
   return true;
+}
+
+// A click on an element runs its onclick attribute as a browser does, in JScript.
+bool PageRunner::Click(const std::string& id) {
+  const auto element = std::find_if(page_.elements.begin(), page_.elements.end(),
+                                    [&](const PageElement& e) { return e.id == id && !e.onclick.empty(); });
+  if (element == page_.elements.end()) {
+    ScriptError(0, "no element " + id + " with an onclick");
+    return false;
+  }
+  WriteRecord({"click", id});
+  ScriptEngine* engine = Engine("jscript");
+  if (!engine) return false;
+  engine->Run(element->onclick, 0);
+  return !failed_;
 }
 
 void PageRunner::FireHandlers(const std::string& objectId, const std::string& event, const DISPPARAMS* params) {

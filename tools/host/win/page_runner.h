@@ -5,6 +5,7 @@
 // engines with every object as a named item beside `window` and `document`, and the
 // event handlers of both forms are called when an object fires. The page ends when a
 // script calls window.close(), when its time is up, or at the first script error.
+// Clicks an operator would make (--click) run after the scripts, in order.
 #include <windows.h>
 
 #include <map>
@@ -25,6 +26,7 @@ namespace host {
 struct PageOptions {
   DWORD timeMs = 30000;                                       // --time
   std::vector<std::pair<std::string, std::string>> values;    // --value id=text
+  std::vector<std::string> clicks;                            // --click id, in order
 };
 
 class PageRunner final : public PageServices, public ScriptOwner {
@@ -60,6 +62,7 @@ class PageRunner final : public PageServices, public ScriptOwner {
 
   bool CreateObjects();
   bool RunScripts();
+  bool Click(const std::string& id);
   ScriptEngine* Engine(const std::string& language);
   void FireHandlers(const std::string& objectId, const std::string& event, const DISPPARAMS* params);
   void RunTimer(UINT_PTR timer);
