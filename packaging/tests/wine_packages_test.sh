@@ -13,7 +13,14 @@
 # Cardlet's feature is installed only with the reader maker's libraries on the path or in
 # the install folder, or with CARDLET_FORCE=1.
 #
-# wine_packages_test.sh   (from the source tree, after scripts/build.sh)
+# wine_packages_test.sh [part]   (from the source tree, after scripts/build.sh)
+#   build            package, sign and check the signatures, CABs and product codes; the
+#                    other parts install what it leaves in build/package-test
+#   lifecycle        both MSIs installed, used, installed again, upgraded and removed
+#   cardlet          Cardlet's feature with and without the reader maker's libraries
+#   both-x86-first   both installed, x86 removed first; both-x64-first the other order
+#   all              (the default) every part, one after another
+# Each part after build works in a prefix of its own, so they can run side by side.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 exec </dev/null
@@ -35,9 +42,17 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
+part=${1:-all}
 scratch=$source_dir/build/package-test
-rm -rf "$scratch" && mkdir -p "$scratch"
 out=$scratch/dist
+newer=$scratch/newer
+rebuilt=$scratch/rebuilt
+suite=$(cat build/win32/suite_version.txt)
+# What a part writes of its own: its prefix, scripts and logs.
+work=$scratch/$part
+
+part_build() {
+rm -rf "$scratch" && mkdir -p "$scratch" "$work"
 
 # A throw-away certificate with a password in a file, as a release would sign.
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$scratch/key.pem" -out "$scratch/cert.pem" \
@@ -53,7 +68,6 @@ if ! scripts/package.sh --no-build --out "$out" --work "$scratch/work" \
   exit 1
 fi
 grep -q 'signed every DLL, CAB and MSI' "$scratch/package.log" || fail "package.sh did not report signing"
-suite=$(cat build/win32/suite_version.txt)
 
 verify() { osslsigncode verify -CAfile "$scratch/cert.pem" -in "$1" >"$scratch/verify.log" 2>&1; }
 
@@ -97,7 +111,6 @@ printf '\x90' | dd of="$tampered" bs=1 seek=4096 conv=notrunc 2>/dev/null
 if verify "$tampered"; then fail "a tampered DLL verifies"; else pass "a tampered DLL fails verification"; fi
 
 # -- a newer MSI for the upgrade: the same controls, the next version
-newer=$scratch/newer
 mkdir -p "$newer"
 python3 packaging/make_wxs.py --arch x86 --version 99.0.0 --harvest "$scratch/work/harvest-x86.json" \
   --dlls "$out/x86" --custom-action build/win32/packaging/custom_action/maker_libraries.dll \
@@ -105,7 +118,6 @@ python3 packaging/make_wxs.py --arch x86 --version 99.0.0 --harvest "$scratch/wo
 wixl -a x86 -o "$newer/newer.msi" "$newer/newer.wxs" >"$newer/wixl.log" 2>&1 || { cat "$newer/wixl.log"; fail "no newer MSI"; }
 
 # The same version built again: the same product.
-rebuilt=$scratch/rebuilt
 mkdir -p "$rebuilt"
 wixl -a x64 -o "$rebuilt/rebuilt.msi" "$scratch/work/DeviceControls-x64.wxs" >"$rebuilt/wixl.log" 2>&1 \
   || { cat "$rebuilt/wixl.log"; fail "the x64 MSI does not build again"; }
@@ -116,6 +128,7 @@ product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "
   || fail "the x86 and the x64 MSI have one product code"
 [[ $(product_code "$newer/newer.msi") != $(product_code "$out/DeviceControls-$suite-x86.msi") ]] \
   || fail "a newer version has the older one's product code"
+}
 
 # -- install, use, upgrade and uninstall in a fresh prefix
 # fresh_prefix <folder>: a new prefix there, made the bed's.
@@ -148,16 +161,20 @@ check_planted() {
   done
 }
 
-fresh_prefix "$scratch/prefix"
-plant_categories
-saved=$scratch/registry-before
-mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
+# fresh_planted_prefix: a fresh prefix of this part's own with the planted category values,
+# and its registry as it was then in $saved.
+fresh_planted_prefix() {
+  fresh_prefix "$work/prefix"
+  plant_categories
+  saved=$work/registry-before
+  mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
+}
 
 winpath() { winepath -w "$1" 2>/dev/null; }
 msiexec_quiet() { wine msiexec "$@" /qn >/dev/null 2>&1; }
 # install_with_libraries <arch> <msi>: installs with the stand-ins of the reader maker's
 # libraries on the path, where a workstation with the reader has the maker's own.
-install_with_libraries() { WINEPATH=$(winpath "$out/$1/standins") msiexec_quiet /i "$(winpath "$2")"; }
+install_with_libraries() { WINEPATH=$(winpath "$out/testkit/$1") msiexec_quiet /i "$(winpath "$2")"; }
 
 # InprocServer32 of a CLSID as reg.exe of that architecture sees it.
 inproc() { wine reg query "HKCR\\CLSID\\$2\\InprocServer32" /ve "${view[$1]}" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
@@ -169,7 +186,7 @@ check_installed() {
     [[ -f $WINEPREFIX/${unix_dir[$arch]}/$dll ]] || fail "$arch: $dll is not installed"
     [[ $(inproc "$arch" "$clsid") == "${install_dir[$arch]}\\$dll" ]] \
       || fail "$arch: $clsid is registered as '$(inproc "$arch" "$clsid")' in the $arch view"
-    script=$scratch/create-$arch-$name.txt log=$scratch/create-$arch-$name.log
+    script=$work/create-$arch-$name.txt log=$work/create-$arch-$name.log
     printf 'create %s\n' "$progid" >"$script"
     # The MSI never installs the stand-ins for the reader maker's libraries: a control
     # bound to them finds them on the search path, where a workstation has the maker's own.
@@ -187,9 +204,9 @@ check_created_by_clsid() {
   local arch=$1 row name dll progid clsid version script log
   for row in "${expected[@]}"; do
     IFS='|' read -r name dll progid clsid version <<<"$row"
-    script=$scratch/clsid-$arch-$name.txt log=$scratch/clsid-$arch-$name.log
+    script=$work/clsid-$arch-$name.txt log=$work/clsid-$arch-$name.log
     printf 'create %s\n' "$clsid" >"$script"
-    WINEPATH=$(winpath "$out/$arch/standins") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
+    WINEPATH=$(winpath "$out/testkit/$arch") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
     if tr -d '\r' <"$log" | grep -q "^created	.*	$clsid\$"; then
       pass "$arch: the host creates $clsid"
     else
@@ -214,6 +231,8 @@ entry_value() {
   [[ -n $key ]] && wine reg query "$key" /v "$2" /reg:64 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"
 }
 
+part_lifecycle() {
+fresh_planted_prefix
 for arch in x64 x86; do
   msi=$out/DeviceControls-$suite-$arch.msi
   if install_with_libraries "$arch" "$msi"; then pass "$arch: msiexec /i /qn"; else fail "$arch: msiexec /i /qn failed"; fi
@@ -259,14 +278,20 @@ done
 for arch in x86 x64; do
   [[ ! -e $WINEPREFIX/${unix_dir[$arch]} ]] || fail "$arch: left behind: $(ls -A "$WINEPREFIX/${unix_dir[$arch]}")"
 done
-if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$scratch/registry-diff.txt"; then
+if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
   pass "the registry is as before the install (the older MSI went with the upgrade)"
 else
-  fail "the registry differs after uninstalling:"; head -n 40 "$scratch/registry-diff.txt"
+  fail "the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
 fi
+
+check_planted "install, upgrade, removal"
+wineserver -k 2>/dev/null
+}
 
 # -- Cardlet's feature: off without the reader maker's libraries, on with them in the
 # install folder, on when CARDLET_FORCE=1 asks for it
+part_cardlet() {
+fresh_planted_prefix
 cardlet_installed() {
   [[ -f $WINEPREFIX/${unix_dir[x64]}/Cardlet.ocx ]] && wine reg query 'HKCR\CARDLET.CardletCtrl.1\CLSID' /reg:64 >/dev/null 2>&1
 }
@@ -282,7 +307,7 @@ for case in none folder forced; do
   [[ $case != forced ]] || props=(CARDLET_FORCE=1)
   if [[ $case == folder ]]; then
     mkdir -p "$WINEPREFIX/${unix_dir[x64]}"
-    cp "$out/x64/standins/"*.dll "$WINEPREFIX/${unix_dir[x64]}/"
+    cp "$out/testkit/x64/"*.dll "$WINEPREFIX/${unix_dir[x64]}/"
   fi
   msiexec_quiet /i "$(winpath "$x64_msi")" "${props[@]}" || fail "Cardlet, $what: msiexec /i failed"
   wineserver -w
@@ -290,7 +315,7 @@ for case in none folder forced; do
   if [[ $got == "$want" ]]; then pass "Cardlet, $what: installed=$got"; else fail "Cardlet, $what: installed=$got, not $want"; fi
   [[ -f $WINEPREFIX/${unix_dir[x64]}/Wren.ocx ]] || fail "Cardlet, $what: the other controls are not installed"
   if [[ $case == none ]]; then
-    script=$scratch/create-without-cardlet.txt
+    script=$work/create-without-cardlet.txt
     printf 'create %s\n' PWren.Wren >"$script"
     wine "${host[x64]}" "$(winpath "$script")" 2>/dev/null | tr -d '\r' | grep -q "^created	PWren.Wren	" \
       || fail "Cardlet, $what: Wren is not created"
@@ -299,27 +324,27 @@ for case in none folder forced; do
   wineserver -w
   # The maker's libraries are the workstation's: the uninstall leaves them where they were.
   if [[ $case == folder ]]; then
-    for f in "$out/x64/standins/"*.dll; do
+    for f in "$out/testkit/x64/"*.dll; do
       [[ -f $WINEPREFIX/${unix_dir[x64]}/$(basename "$f") ]] || fail "Cardlet, $what: the uninstall removed $(basename "$f")"
     done
     rm -rf "$WINEPREFIX/${unix_dir[x64]}"
   fi
 done
-if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$scratch/registry-diff-cardlet.txt"; then
+if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
   pass "Cardlet's feature: the registry is as before the installs"
 else
-  fail "Cardlet's feature: the registry differs after uninstalling:"; head -n 40 "$scratch/registry-diff-cardlet.txt"
+  fail "Cardlet's feature: the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
 fi
-check_planted "install, upgrade, removal"
+check_planted "Cardlet's feature"
 wineserver -k 2>/dev/null
+}
 
 # -- both installed, one removed: the other keeps every key the two views share
-for first in x86 x64; do
+# part_both <first>: <first> removed first, then the other.
+part_both() {
+  local first=$1 other
   other=$([[ $first == x86 ]] && echo x64 || echo x86)
-  fresh_prefix "$scratch/prefix-$first-first"
-  plant_categories
-  saved=$scratch/registry-before-$first-first
-  mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
+  fresh_planted_prefix
   for arch in x86 x64; do
     msiexec_quiet /i "$(winpath "$out/DeviceControls-$suite-$arch.msi")" CARDLET_FORCE=1 || fail "$first first: msiexec /i $arch failed"
     wineserver -w
@@ -332,18 +357,37 @@ for first in x86 x64; do
   msiexec_quiet /x "$(winpath "$out/DeviceControls-$suite-$other.msi")" || fail "$first first: msiexec /x $other failed"
   wineserver -w
   [[ ! -e $WINEPREFIX/${unix_dir[$other]} ]] || fail "$first first: $other's folder is left behind"
-  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$scratch/registry-diff-$first-first.txt"; then
+  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
     pass "$first removed first, then $other: the registry is as before the installs"
   else
-    fail "$first removed first, then $other: the registry differs:"; head -n 40 "$scratch/registry-diff-$first-first.txt"
+    fail "$first removed first, then $other: the registry differs:"; head -n 40 "$work/registry-diff.txt"
   fi
   check_planted "$first removed first"
   wineserver -k 2>/dev/null
-done
+}
+
+run_part() {
+  work=$scratch/$1
+  rm -rf "$work" && mkdir -p "$work"
+  case $1 in
+    build) part_build ;;
+    lifecycle) part_lifecycle ;;
+    cardlet) part_cardlet ;;
+    both-x86-first) part_both x86 ;;
+    both-x64-first) part_both x64 ;;
+    *) echo "unknown part: $1" >&2; exit 2 ;;
+  esac
+}
+
+if [[ $part == all ]]; then
+  for p in build lifecycle cardlet both-x86-first both-x64-first; do run_part "$p"; done
+else
+  [[ $part == build || -f $out/DeviceControls-$suite-x64.msi ]] || { echo "FAIL: no packages: run the build part first"; exit 1; }
+  run_part "$part"
+fi
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures failure(s); files in $scratch"
   exit 1
 fi
-rm -rf "$scratch"
-echo "all package checks passed"
+echo "all package checks of $part passed"
