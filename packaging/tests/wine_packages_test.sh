@@ -119,7 +119,10 @@ wixl -a x86 -o "$newer/newer.msi" "$newer/newer.wxs" >"$newer/wixl.log" 2>&1 || 
 
 # The same version built again: the same product.
 mkdir -p "$rebuilt"
-wixl -a x64 -o "$rebuilt/rebuilt.msi" "$scratch/work/DeviceControls-x64.wxs" >"$rebuilt/wixl.log" 2>&1 \
+python3 packaging/make_wxs.py --arch x64 --version "$suite" --harvest "$scratch/work/harvest-x64.json" \
+  --dlls "$out/x64" --custom-action build/win64/packaging/custom_action/maker_libraries.dll \
+  --out "$rebuilt/rebuilt.wxs" || fail "no .wxs for the x64 MSI built again"
+wixl -a x64 -o "$rebuilt/rebuilt.msi" "$rebuilt/rebuilt.wxs" >"$rebuilt/wixl.log" 2>&1 \
   || { cat "$rebuilt/wixl.log"; fail "the x64 MSI does not build again"; }
 product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" {print $2}'; }
 [[ -n $(product_code "$rebuilt/rebuilt.msi") && $(product_code "$rebuilt/rebuilt.msi") == $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
