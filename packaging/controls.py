@@ -20,7 +20,7 @@ COLUMNS = 'name folder progid clsid libid tlbversion simulator platforms standin
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'controls.tsv')
 # The suite as one product: its maker, support page and contact, one key and value a line.
 SUITE = os.path.join(os.path.dirname(TABLE), 'suite.tsv')
-SUITE_KEYS = ('manufacturer', 'supporturl', 'contact')
+SUITE_KEYS = ('manufacturer', 'supporturl', 'contact', 'copyright')
 
 
 class Control(collections.namedtuple('Control', COLUMNS)):

@@ -62,6 +62,8 @@ TEST_P(CardletResources, VersionStringsBitmapDialogAndTypeLibrary) {
       {"040904b0/ProductName", "Cardlet ActiveX Control Module"},
       {"040904b0/ProductVersion", "1, 0, 0, 1"},
       {"040904b0/OLESelfRegister", ""},
+      {"040904b0/CompanyName", "Device Controls"},
+      {"040904b0/LegalCopyright", "Copyright (c) 2027 the device-control suite developers"},
   };
   // The suite's version number is the packages' to check; here only that it is carried.
   std::map<std::string, std::string> strings = info.strings;
