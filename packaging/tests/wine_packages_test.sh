@@ -52,85 +52,85 @@ suite=$(cat build/win32/suite_version.txt)
 work=$scratch/$part
 
 part_build() {
-rm -rf "$scratch" && mkdir -p "$scratch" "$work"
+  rm -rf "$scratch" && mkdir -p "$scratch" "$work"
 
-# A throw-away certificate with a password in a file, as a release would sign.
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$scratch/key.pem" -out "$scratch/cert.pem" \
-  -days 2 -subj "/CN=Throw-away package test" >/dev/null 2>&1 || { echo "openssl could not make a certificate"; exit 1; }
-printf 'not-a-real-secret' >"$scratch/password"
-openssl pkcs12 -export -inkey "$scratch/key.pem" -in "$scratch/cert.pem" -out "$scratch/signer.pfx" \
-  -passout "file:$scratch/password" || exit 1
+  # A throw-away certificate with a password in a file, as a release would sign.
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$scratch/key.pem" -out "$scratch/cert.pem" \
+    -days 2 -subj "/CN=Throw-away package test" >/dev/null 2>&1 || { echo "openssl could not make a certificate"; exit 1; }
+  printf 'not-a-real-secret' >"$scratch/password"
+  openssl pkcs12 -export -inkey "$scratch/key.pem" -in "$scratch/cert.pem" -out "$scratch/signer.pfx" \
+    -passout "file:$scratch/password" || exit 1
 
-if ! scripts/package.sh --no-build --out "$out" --work "$scratch/work" \
-     --sign "$scratch/signer.pfx" --password-file "$scratch/password" >"$scratch/package.log" 2>&1; then
-  cat "$scratch/package.log"
-  echo "FAIL: scripts/package.sh"
-  exit 1
-fi
-grep -q 'signed every DLL, CAB and MSI' "$scratch/package.log" || fail "package.sh did not report signing"
+  if ! scripts/package.sh --no-build --out "$out" --work "$scratch/work" \
+       --sign "$scratch/signer.pfx" --password-file "$scratch/password" >"$scratch/package.log" 2>&1; then
+    cat "$scratch/package.log"
+    echo "FAIL: scripts/package.sh"
+    exit 1
+  fi
+  grep -q 'signed every DLL, CAB and MSI' "$scratch/package.log" || fail "package.sh did not report signing"
 
-verify() { osslsigncode verify -CAfile "$scratch/cert.pem" -in "$1" >"$scratch/verify.log" 2>&1; }
+  verify() { osslsigncode verify -CAfile "$scratch/cert.pem" -in "$1" >"$scratch/verify.log" 2>&1; }
 
-# -- signatures, CABs, version resources
-for arch in x86 x64; do
-  for row in "${expected[@]}"; do
-    IFS='|' read -r name dll progid clsid version <<<"$row"
-    for f in "$out/$arch/$dll" "$out/$arch/cab/$name.cab"; do
-      if verify "$f"; then pass "$arch: $(basename "$f") verifies"; else fail "$arch: $f does not verify"; cat "$scratch/verify.log"; fi
+  # -- signatures, CABs, version resources
+  for arch in x86 x64; do
+    for row in "${expected[@]}"; do
+      IFS='|' read -r name dll progid clsid version <<<"$row"
+      for f in "$out/$arch/$dll" "$out/$arch/cab/$name.cab"; do
+        if verify "$f"; then pass "$arch: $(basename "$f") verifies"; else fail "$arch: $f does not verify"; cat "$scratch/verify.log"; fi
+      done
+      [[ $(python3 packaging/pe_version.py "$out/$arch/$dll" SuiteVersion) == "$suite" ]] \
+        || fail "$arch: $dll does not carry SuiteVersion $suite"
+
+      x=$scratch/extract-$arch-$name
+      mkdir -p "$x"
+      (cd "$x" && gcab -x "$out/$arch/cab/$name.cab" >/dev/null) || fail "$arch: $name.cab does not extract"
+      [[ $(cd "$x" && ls | sort | tr '\n' ' ') == "$(printf '%s\n' "$dll" "$name.inf" | sort | tr '\n' ' ')" ]] \
+        || fail "$arch: $name.cab holds $(ls "$x" | tr '\n' ' ')"
+      cmp -s "$x/$dll" "$out/$arch/$dll" || fail "$arch: the DLL in $name.cab is not the signed one"
+      inf=$(tr -d '\r' <"$x/$name.inf")
+      grep -qx "FileVersion=$version" <<<"$inf" || fail "$arch: $name.inf has no FileVersion=$version"
+      [[ $(python3 packaging/pe_version.py "$x/$dll") == "$version" ]] || fail "$arch: $dll is not version $version"
+      grep -qx "clsid=$clsid" <<<"$inf" || fail "$arch: $name.inf has no clsid=$clsid"
+      grep -qx "$dll=$dll" <<<"$inf" || fail "$arch: $name.inf does not add $dll"
     done
-    [[ $(python3 packaging/pe_version.py "$out/$arch/$dll" SuiteVersion) == "$suite" ]] \
-      || fail "$arch: $dll does not carry SuiteVersion $suite"
-
-    x=$scratch/extract-$arch-$name
-    mkdir -p "$x"
-    (cd "$x" && gcab -x "$out/$arch/cab/$name.cab" >/dev/null) || fail "$arch: $name.cab does not extract"
-    [[ $(cd "$x" && ls | sort | tr '\n' ' ') == "$(printf '%s\n' "$dll" "$name.inf" | sort | tr '\n' ' ')" ]] \
-      || fail "$arch: $name.cab holds $(ls "$x" | tr '\n' ' ')"
-    cmp -s "$x/$dll" "$out/$arch/$dll" || fail "$arch: the DLL in $name.cab is not the signed one"
-    inf=$(tr -d '\r' <"$x/$name.inf")
-    grep -qx "FileVersion=$version" <<<"$inf" || fail "$arch: $name.inf has no FileVersion=$version"
-    [[ $(python3 packaging/pe_version.py "$x/$dll") == "$version" ]] || fail "$arch: $dll is not version $version"
-    grep -qx "clsid=$clsid" <<<"$inf" || fail "$arch: $name.inf has no clsid=$clsid"
-    grep -qx "$dll=$dll" <<<"$inf" || fail "$arch: $name.inf does not add $dll"
+    msi=$out/DeviceControls-$suite-$arch.msi
+    if verify "$msi"; then pass "$arch: MSI verifies"; else fail "$arch: $msi does not verify"; cat "$scratch/verify.log"; fi
+    for row in "${expected[@]}"; do
+      IFS='|' read -r name dll progid clsid version <<<"$row"
+      in_msi=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' -v f="$dll" '$1 == f {print $5}')
+      [[ $in_msi == "${version//,/.}" ]] || fail "$arch: the MSI's File table gives $dll the version '$in_msi', not ${version//,/.}"
+    done
+    [[ $(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" {print $2}') == "$suite" ]] \
+      || fail "$arch: the MSI's ProductVersion is not $suite"
   done
-  msi=$out/DeviceControls-$suite-$arch.msi
-  if verify "$msi"; then pass "$arch: MSI verifies"; else fail "$arch: $msi does not verify"; cat "$scratch/verify.log"; fi
-  for row in "${expected[@]}"; do
-    IFS='|' read -r name dll progid clsid version <<<"$row"
-    in_msi=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' -v f="$dll" '$1 == f {print $5}')
-    [[ $in_msi == "${version//,/.}" ]] || fail "$arch: the MSI's File table gives $dll the version '$in_msi', not ${version//,/.}"
-  done
-  [[ $(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" {print $2}') == "$suite" ]] \
-    || fail "$arch: the MSI's ProductVersion is not $suite"
-done
 
-tampered=$scratch/tampered.ocx
-cp "$out/x86/Wren.ocx" "$tampered"
-# One byte of the code changes; the signature no longer matches.
-printf '\x90' | dd of="$tampered" bs=1 seek=4096 conv=notrunc 2>/dev/null
-if verify "$tampered"; then fail "a tampered DLL verifies"; else pass "a tampered DLL fails verification"; fi
+  tampered=$scratch/tampered.ocx
+  cp "$out/x86/Wren.ocx" "$tampered"
+  # One byte of the code changes; the signature no longer matches.
+  printf '\x90' | dd of="$tampered" bs=1 seek=4096 conv=notrunc 2>/dev/null
+  if verify "$tampered"; then fail "a tampered DLL verifies"; else pass "a tampered DLL fails verification"; fi
 
-# -- a newer MSI for the upgrade: the same controls, the next version
-mkdir -p "$newer"
-python3 packaging/make_wxs.py --arch x86 --version 99.0.0 --harvest "$scratch/work/harvest-x86.json" \
-  --dlls "$out/x86" --custom-action build/win32/packaging/custom_action/maker_libraries.dll \
-  --out "$newer/newer.wxs" || fail "no newer .wxs"
-wixl -a x86 -o "$newer/newer.msi" "$newer/newer.wxs" >"$newer/wixl.log" 2>&1 || { cat "$newer/wixl.log"; fail "no newer MSI"; }
+  # -- a newer MSI for the upgrade: the same controls, the next version
+  mkdir -p "$newer"
+  python3 packaging/make_wxs.py --arch x86 --version 99.0.0 --harvest "$scratch/work/harvest-x86.json" \
+    --dlls "$out/x86" --custom-action build/win32/packaging/custom_action/maker_libraries.dll \
+    --out "$newer/newer.wxs" || fail "no newer .wxs"
+  wixl -a x86 -o "$newer/newer.msi" "$newer/newer.wxs" >"$newer/wixl.log" 2>&1 || { cat "$newer/wixl.log"; fail "no newer MSI"; }
 
-# The same version built again: the same product.
-mkdir -p "$rebuilt"
-python3 packaging/make_wxs.py --arch x64 --version "$suite" --harvest "$scratch/work/harvest-x64.json" \
-  --dlls "$out/x64" --custom-action build/win64/packaging/custom_action/maker_libraries.dll \
-  --out "$rebuilt/rebuilt.wxs" || fail "no .wxs for the x64 MSI built again"
-wixl -a x64 -o "$rebuilt/rebuilt.msi" "$rebuilt/rebuilt.wxs" >"$rebuilt/wixl.log" 2>&1 \
-  || { cat "$rebuilt/wixl.log"; fail "the x64 MSI does not build again"; }
-product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" {print $2}'; }
-[[ -n $(product_code "$rebuilt/rebuilt.msi") && $(product_code "$rebuilt/rebuilt.msi") == $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
-  || fail "the same version built again has another product code"
-[[ $(product_code "$out/DeviceControls-$suite-x86.msi") != $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
-  || fail "the x86 and the x64 MSI have one product code"
-[[ $(product_code "$newer/newer.msi") != $(product_code "$out/DeviceControls-$suite-x86.msi") ]] \
-  || fail "a newer version has the older one's product code"
+  # The same version built again: the same product.
+  mkdir -p "$rebuilt"
+  python3 packaging/make_wxs.py --arch x64 --version "$suite" --harvest "$scratch/work/harvest-x64.json" \
+    --dlls "$out/x64" --custom-action build/win64/packaging/custom_action/maker_libraries.dll \
+    --out "$rebuilt/rebuilt.wxs" || fail "no .wxs for the x64 MSI built again"
+  wixl -a x64 -o "$rebuilt/rebuilt.msi" "$rebuilt/rebuilt.wxs" >"$rebuilt/wixl.log" 2>&1 \
+    || { cat "$rebuilt/wixl.log"; fail "the x64 MSI does not build again"; }
+  product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" {print $2}'; }
+  [[ -n $(product_code "$rebuilt/rebuilt.msi") && $(product_code "$rebuilt/rebuilt.msi") == $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
+    || fail "the same version built again has another product code"
+  [[ $(product_code "$out/DeviceControls-$suite-x86.msi") != $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
+    || fail "the x86 and the x64 MSI have one product code"
+  [[ $(product_code "$newer/newer.msi") != $(product_code "$out/DeviceControls-$suite-x86.msi") ]] \
+    || fail "a newer version has the older one's product code"
 }
 
 # -- install, use, upgrade and uninstall in a fresh prefix
@@ -182,39 +182,38 @@ install_with_libraries() { WINEPATH=$(winpath "$out/testkit/$1") msiexec_quiet /
 # InprocServer32 of a CLSID as reg.exe of that architecture sees it.
 inproc() { wine reg query "HKCR\\CLSID\\$2\\InprocServer32" /ve "${view[$1]}" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
 
+# host_creates <arch> <ProgID or CLSID> <the log's created record> <file name>: the
+# host of that arch creates the control and logs that record.
+host_creates() {
+  local arch=$1 what=$2 record=$3 script=$work/$4.txt log=$work/$4.log
+  printf 'create %s\n' "$what" >"$script"
+  # The MSI never installs the stand-ins for the reader maker's libraries: a control
+  # bound to them finds them on the search path, where a workstation has the maker's own.
+  WINEPATH=$(winpath "$out/testkit/$arch") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
+  if tr -d '\r' <"$log" | grep -q "$record"; then
+    pass "$arch: the host creates $what"
+  else
+    fail "$arch: the host did not create $what:"; cat "$log"
+  fi
+}
+
 check_installed() {
-  local arch=$1 row name dll progid clsid version script log
+  local arch=$1 row name dll progid clsid version
   for row in "${expected[@]}"; do
     IFS='|' read -r name dll progid clsid version <<<"$row"
     [[ -f $WINEPREFIX/${unix_dir[$arch]}/$dll ]] || fail "$arch: $dll is not installed"
     [[ $(inproc "$arch" "$clsid") == "${install_dir[$arch]}\\$dll" ]] \
       || fail "$arch: $clsid is registered as '$(inproc "$arch" "$clsid")' in the $arch view"
-    script=$work/create-$arch-$name.txt log=$work/create-$arch-$name.log
-    printf 'create %s\n' "$progid" >"$script"
-    # The MSI never installs the stand-ins for the reader maker's libraries: a control
-    # bound to them finds them on the search path, where a workstation has the maker's own.
-    WINEPATH=$(winpath "$out/testkit/$arch") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
-    if tr -d '\r' <"$log" | grep -q "^created	$progid	$clsid\$"; then
-      pass "$arch: the host creates $progid"
-    else
-      fail "$arch: the host did not create $progid:"; cat "$log"
-    fi
+    host_creates "$arch" "$progid" "^created	$progid	$clsid\$" "create-$arch-$name"
   done
 }
 
 # The controls of an arch by their CLSIDs, as a page's <object classid=...> creates them.
 check_created_by_clsid() {
-  local arch=$1 row name dll progid clsid version script log
+  local arch=$1 row name dll progid clsid version
   for row in "${expected[@]}"; do
     IFS='|' read -r name dll progid clsid version <<<"$row"
-    script=$work/clsid-$arch-$name.txt log=$work/clsid-$arch-$name.log
-    printf 'create %s\n' "$clsid" >"$script"
-    WINEPATH=$(winpath "$out/testkit/$arch") wine "${host[$arch]}" "$(winpath "$script")" >"$log" 2>"$log.err"
-    if tr -d '\r' <"$log" | grep -q "^created	.*	$clsid\$"; then
-      pass "$arch: the host creates $clsid"
-    else
-      fail "$arch: the host did not create $clsid:"; cat "$log"
-    fi
+    host_creates "$arch" "$clsid" "^created	.*	$clsid\$" "clsid-$arch-$name"
   done
 }
 
@@ -235,111 +234,111 @@ entry_value() {
 }
 
 part_lifecycle() {
-fresh_planted_prefix
-for arch in x64 x86; do
-  msi=$out/DeviceControls-$suite-$arch.msi
-  if install_with_libraries "$arch" "$msi"; then pass "$arch: msiexec /i /qn"; else fail "$arch: msiexec /i /qn failed"; fi
+  fresh_planted_prefix
+  for arch in x64 x86; do
+    msi=$out/DeviceControls-$suite-$arch.msi
+    if install_with_libraries "$arch" "$msi"; then pass "$arch: msiexec /i /qn"; else fail "$arch: msiexec /i /qn failed"; fi
+    wineserver -w
+  done
+  check_installed x64
+  check_installed x86
+
+  declare -A shown=([Publisher]=manufacturer [URLInfoAbout]=supporturl [Contact]=contact)
+  for value in "${!shown[@]}"; do
+    want=$(python3 packaging/controls.py --suite "${shown[$value]}")
+    got=$(entry_value 'Device Controls (x64)' "$value")
+    [[ $got == "$want" ]] || fail "installed programs show $value '$got', not the suite table's '$want'"
+  done
+
+  # The same MSI again, then the same version built again: still one entry, still working.
+  for f in "$out/DeviceControls-$suite-x64.msi" "$rebuilt/rebuilt.msi"; do
+    install_with_libraries x64 "$f" || fail "x64: installing $(basename "$f") over the same version failed"
+    wineserver -w
+    entries=$(uninstall_entries | awk -F'\t' '$2 == "Device Controls (x64)"' | wc -l)
+    [[ $entries -eq 1 ]] || { fail "after $(basename "$f") again, installed programs list the x64 suite $entries times:"; uninstall_entries; }
+  done
+  check_installed x64
+
+  if install_with_libraries x86 "$newer/newer.msi"; then pass "x86: the newer MSI installs"; else fail "x86: the newer MSI failed"; fi
   wineserver -w
-done
-check_installed x64
-check_installed x86
-
-declare -A shown=([Publisher]=manufacturer [URLInfoAbout]=supporturl [Contact]=contact)
-for value in "${!shown[@]}"; do
-  want=$(python3 packaging/controls.py --suite "${shown[$value]}")
-  got=$(entry_value 'Device Controls (x64)' "$value")
-  [[ $got == "$want" ]] || fail "installed programs show $value '$got', not the suite table's '$want'"
-done
-
-# The same MSI again, then the same version built again: still one entry, still working.
-for f in "$out/DeviceControls-$suite-x64.msi" "$rebuilt/rebuilt.msi"; do
-  install_with_libraries x64 "$f" || fail "x64: installing $(basename "$f") over the same version failed"
+  check_installed x86
+  # The older version is refused over the newer one, which stays the one entry.
+  if install_with_libraries x86 "$out/DeviceControls-$suite-x86.msi"; then
+    fail "x86: the older MSI installed over the newer one"
+  else
+    pass "x86: the older MSI is refused over the newer one"
+  fi
   wineserver -w
-  entries=$(uninstall_entries | awk -F'\t' '$2 == "Device Controls (x64)"' | wc -l)
-  [[ $entries -eq 1 ]] || { fail "after $(basename "$f") again, installed programs list the x64 suite $entries times:"; uninstall_entries; }
-done
-check_installed x64
+  entries=$(uninstall_entries | awk -F'\t' '$2 == "Device Controls (x86)"' | wc -l)
+  [[ $entries -eq 1 ]] || { fail "after the older MSI, installed programs list the x86 suite $entries times:"; uninstall_entries; }
+  check_installed x86
 
-if install_with_libraries x86 "$newer/newer.msi"; then pass "x86: the newer MSI installs"; else fail "x86: the newer MSI failed"; fi
-wineserver -w
-check_installed x86
-# The older version is refused over the newer one, which stays the one entry.
-if install_with_libraries x86 "$out/DeviceControls-$suite-x86.msi"; then
-  fail "x86: the older MSI installed over the newer one"
-else
-  pass "x86: the older MSI is refused over the newer one"
-fi
-wineserver -w
-entries=$(uninstall_entries | awk -F'\t' '$2 == "Device Controls (x86)"' | wc -l)
-[[ $entries -eq 1 ]] || { fail "after the older MSI, installed programs list the x86 suite $entries times:"; uninstall_entries; }
-check_installed x86
+  for f in "$out/DeviceControls-$suite-x64.msi" "$newer/newer.msi"; do
+    if msiexec_quiet /x "$(winpath "$f")"; then pass "msiexec /x $(basename "$f")"; else fail "msiexec /x $(basename "$f") failed"; fi
+    wineserver -w
+  done
+  for arch in x86 x64; do
+    [[ ! -e $WINEPREFIX/${unix_dir[$arch]} ]] || fail "$arch: left behind: $(ls -A "$WINEPREFIX/${unix_dir[$arch]}")"
+  done
+  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
+    pass "the registry is as before the install (the older MSI went with the upgrade)"
+  else
+    fail "the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
+  fi
 
-for f in "$out/DeviceControls-$suite-x64.msi" "$newer/newer.msi"; do
-  if msiexec_quiet /x "$(winpath "$f")"; then pass "msiexec /x $(basename "$f")"; else fail "msiexec /x $(basename "$f") failed"; fi
-  wineserver -w
-done
-for arch in x86 x64; do
-  [[ ! -e $WINEPREFIX/${unix_dir[$arch]} ]] || fail "$arch: left behind: $(ls -A "$WINEPREFIX/${unix_dir[$arch]}")"
-done
-if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
-  pass "the registry is as before the install (the older MSI went with the upgrade)"
-else
-  fail "the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
-fi
-
-check_planted "install, upgrade, removal"
-wineserver -k 2>/dev/null
+  check_planted "install, upgrade, removal"
+  wineserver -k 2>/dev/null
 }
 
 # -- Cardlet's feature: off without the reader maker's libraries, on with them in the
 # install folder, on when CARDLET_FORCE=1 asks for it
 part_cardlet() {
-fresh_planted_prefix
-cardlet_installed() {
-  [[ -f $WINEPREFIX/${unix_dir[x64]}/Cardlet.ocx ]] && wine reg query 'HKCR\CARDLET.CardletCtrl.1\CLSID' /reg:64 >/dev/null 2>&1
-}
-x64_msi=$out/DeviceControls-$suite-x64.msi
-declare -A cardlet_case=(
-  [none]='no library anywhere|no'
-  [folder]='the libraries in the install folder|yes'
-  [forced]='CARDLET_FORCE=1, no library anywhere|yes'
-)
-for case in none folder forced; do
-  IFS='|' read -r what want <<<"${cardlet_case[$case]}"
-  props=()
-  [[ $case != forced ]] || props=(CARDLET_FORCE=1)
-  if [[ $case == folder ]]; then
-    mkdir -p "$WINEPREFIX/${unix_dir[x64]}"
-    cp "$out/testkit/x64/"*.dll "$WINEPREFIX/${unix_dir[x64]}/"
+  fresh_planted_prefix
+  cardlet_installed() {
+    [[ -f $WINEPREFIX/${unix_dir[x64]}/Cardlet.ocx ]] && wine reg query 'HKCR\CARDLET.CardletCtrl.1\CLSID' /reg:64 >/dev/null 2>&1
+  }
+  x64_msi=$out/DeviceControls-$suite-x64.msi
+  declare -A cardlet_case=(
+    [none]='no library anywhere|no'
+    [folder]='the libraries in the install folder|yes'
+    [forced]='CARDLET_FORCE=1, no library anywhere|yes'
+  )
+  for case in none folder forced; do
+    IFS='|' read -r what want <<<"${cardlet_case[$case]}"
+    props=()
+    [[ $case != forced ]] || props=(CARDLET_FORCE=1)
+    if [[ $case == folder ]]; then
+      mkdir -p "$WINEPREFIX/${unix_dir[x64]}"
+      cp "$out/testkit/x64/"*.dll "$WINEPREFIX/${unix_dir[x64]}/"
+    fi
+    msiexec_quiet /i "$(winpath "$x64_msi")" "${props[@]}" || fail "Cardlet, $what: msiexec /i failed"
+    wineserver -w
+    if cardlet_installed; then got=yes; else got=no; fi
+    if [[ $got == "$want" ]]; then pass "Cardlet, $what: installed=$got"; else fail "Cardlet, $what: installed=$got, not $want"; fi
+    [[ -f $WINEPREFIX/${unix_dir[x64]}/Wren.ocx ]] || fail "Cardlet, $what: the other controls are not installed"
+    if [[ $case == none ]]; then
+      script=$work/create-without-cardlet.txt
+      printf 'create %s\n' PWren.Wren >"$script"
+      wine "${host[x64]}" "$(winpath "$script")" 2>/dev/null | tr -d '\r' | grep -q "^created	PWren.Wren	" \
+        || fail "Cardlet, $what: Wren is not created"
+    fi
+    msiexec_quiet /x "$(winpath "$x64_msi")" || fail "Cardlet, $what: msiexec /x failed"
+    wineserver -w
+    # The maker's libraries are the workstation's: the uninstall leaves them where they were.
+    if [[ $case == folder ]]; then
+      for f in "$out/testkit/x64/"*.dll; do
+        [[ -f $WINEPREFIX/${unix_dir[x64]}/$(basename "$f") ]] || fail "Cardlet, $what: the uninstall removed $(basename "$f")"
+      done
+      rm -rf "$WINEPREFIX/${unix_dir[x64]}"
+    fi
+  done
+  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
+    pass "Cardlet's feature: the registry is as before the installs"
+  else
+    fail "Cardlet's feature: the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
   fi
-  msiexec_quiet /i "$(winpath "$x64_msi")" "${props[@]}" || fail "Cardlet, $what: msiexec /i failed"
-  wineserver -w
-  if cardlet_installed; then got=yes; else got=no; fi
-  if [[ $got == "$want" ]]; then pass "Cardlet, $what: installed=$got"; else fail "Cardlet, $what: installed=$got, not $want"; fi
-  [[ -f $WINEPREFIX/${unix_dir[x64]}/Wren.ocx ]] || fail "Cardlet, $what: the other controls are not installed"
-  if [[ $case == none ]]; then
-    script=$work/create-without-cardlet.txt
-    printf 'create %s\n' PWren.Wren >"$script"
-    wine "${host[x64]}" "$(winpath "$script")" 2>/dev/null | tr -d '\r' | grep -q "^created	PWren.Wren	" \
-      || fail "Cardlet, $what: Wren is not created"
-  fi
-  msiexec_quiet /x "$(winpath "$x64_msi")" || fail "Cardlet, $what: msiexec /x failed"
-  wineserver -w
-  # The maker's libraries are the workstation's: the uninstall leaves them where they were.
-  if [[ $case == folder ]]; then
-    for f in "$out/testkit/x64/"*.dll; do
-      [[ -f $WINEPREFIX/${unix_dir[x64]}/$(basename "$f") ]] || fail "Cardlet, $what: the uninstall removed $(basename "$f")"
-    done
-    rm -rf "$WINEPREFIX/${unix_dir[x64]}"
-  fi
-done
-if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
-  pass "Cardlet's feature: the registry is as before the installs"
-else
-  fail "Cardlet's feature: the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
-fi
-check_planted "Cardlet's feature"
-wineserver -k 2>/dev/null
+  check_planted "Cardlet's feature"
+  wineserver -k 2>/dev/null
 }
 
 # -- both installed, one removed: the other keeps every key the two views share
