@@ -1,7 +1,7 @@
 # The integration tests under Wine run side by side, each on a Wine bed of its own:
 # tools/wine/testbed.sh up prepares a pool of beds (prefix, HOME, display, wineserver,
-# desktop) and writes a ctest resource spec with one "winebed" per bed; a test run with
-# `ctest --resource-spec-file <spec>` is handed one bed (CTEST_RESOURCE_GROUP_0_WINEBED),
+# desktop) and writes a ctest resource file with one "winebed" per bed; a test run with
+# `ctest --resource-spec-file <file>` is handed one bed (CTEST_RESOURCE_GROUP_0_WINEBED),
 # and tools/wine/env.sh, and so TestBed::Get(), picks that bed.
 #
 # WINE_BED_TEST_PROPERTIES is for gtest_discover_tests(... PROPERTIES ...);

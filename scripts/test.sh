@@ -34,10 +34,10 @@ trap 'tools/wine/testbed.sh down >/dev/null 2>&1' EXIT
 step "integration tests (Wine)"
 rm -f build/native/tools/hostile/ring-figures.txt
 # Side by side, one test on each bed of the pool that testbed.sh up prepared.
-beds=$(grep -c '"id"' "$TESTBED_RESOURCE_SPEC_FILE")
+beds=$(grep -c '"id"' "$TESTBED_BEDS_FILE")
 echo "on $beds Wine beds"
 if ! run_ctest build/integration-tests.log -L integration -j "$beds" \
-     --resource-spec-file "$TESTBED_RESOURCE_SPEC_FILE"; then
+     --resource-spec-file "$TESTBED_BEDS_FILE"; then
   # Wine under load now and then fails a test at process start. The failed tests run once
   # more, one at a time: one that fails again fails the run; one that passes is named as
   # flaky, so it is seen and mended, not hidden.

@@ -32,8 +32,8 @@ unset _testbed_wine_dir
 export TESTBED_TEMPLATE_PREFIX=$TESTBED_BUILD_DIR/wineprefix
 export TESTBED_TEMPLATE_HOME=$TESTBED_BUILD_DIR/winehome
 export TESTBED_BEDS_DIR=$TESTBED_BUILD_DIR/wine-beds
-# The ctest resource spec of the beds that testbed.sh up prepared.
-export TESTBED_RESOURCE_SPEC_FILE=$TESTBED_BEDS_DIR/resources.json
+# The ctest resource file of the beds that testbed.sh up prepared.
+export TESTBED_BEDS_FILE=$TESTBED_BEDS_DIR/resources.json
 
 if [[ ${CTEST_RESOURCE_GROUP_0_WINEBED:-} =~ (^|,)id:([0-9]+)(,|$) ]]; then
   TESTBED_BED=${BASH_REMATCH[2]}

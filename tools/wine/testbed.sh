@@ -2,14 +2,14 @@
 # Brings the Wine test bed up and down, for scripts/test.sh and for people. The test bed
 # is a pool of beds, so that integration tests run side by side; each bed has its own
 # prefix (a copy of one template), HOME (with its own audio file), Xvfb display,
-# wineserver and desktop. ctest hands each test one bed through the resource spec that
+# wineserver and desktop. ctest hands each test one bed through the resource file that
 # `up` writes; env.sh picks that bed.
 #
 #   testbed.sh up      the template prefix (created once, prefix.sh), and for each bed a
 #                      copy of it (made again when the template changed), its Xvfb, a
 #                      wineserver that stays between the test programs (so each Wine start
 #                      is quick) and its desktop, up before any test (desktop.sh); then
-#                      the resource spec for ctest ($TESTBED_RESOURCE_SPEC_FILE)
+#                      the resource file for ctest ($TESTBED_BEDS_FILE)
 #   testbed.sh down    stops every bed's wineserver (and every Wine process of its
 #                      prefix), desktop and Xvfb
 #   testbed.sh status  what is prepared and running, bed by bed
@@ -112,7 +112,7 @@ write_resource_spec() {
   local joined
   joined=$(printf ',\n      %s' "${ids[@]}")
   mkdir -p "$TESTBED_BEDS_DIR"
-  cat >"$TESTBED_RESOURCE_SPEC_FILE.new" <<JSON
+  cat >"$TESTBED_BEDS_FILE.new" <<JSON
 {
   "version": {"major": 1, "minor": 0},
   "local": [{
@@ -121,7 +121,7 @@ write_resource_spec() {
   }]
 }
 JSON
-  mv "$TESTBED_RESOURCE_SPEC_FILE.new" "$TESTBED_RESOURCE_SPEC_FILE"
+  mv "$TESTBED_BEDS_FILE.new" "$TESTBED_BEDS_FILE"
 }
 
 up() {
@@ -129,7 +129,7 @@ up() {
   n=$(bed_count)
   "$here/prefix.sh"
   # Beds beyond the pool's size are left as they are (a run may be using them) and out
-  # of the spec; down stops them.
+  # of that file; down stops them.
   for ((k = 0; k < n; k++)); do in_bed "$k" copy_template; done
   # The displays one after another (each takes the first free one); the rest side by
   # side, as a Wine start takes seconds.
@@ -151,7 +151,7 @@ up() {
   done
   ((failed == 0)) || exit 1
   write_resource_spec "$n"
-  echo "testbed: up ($n bed(s) under $TESTBED_BEDS_DIR, resource spec $TESTBED_RESOURCE_SPEC_FILE)"
+  echo "testbed: up ($n bed(s) under $TESTBED_BEDS_DIR, resource file $TESTBED_BEDS_FILE)"
 }
 
 down() {
@@ -165,7 +165,7 @@ down() {
     stop_bed
   )
   if [[ -n ${TESTBED_DISPLAY:-} ]]; then in_bed 0 "$here/xvfb.sh" stop; fi
-  rm -f "$TESTBED_RESOURCE_SPEC_FILE"
+  rm -f "$TESTBED_BEDS_FILE"
   echo "testbed: down"
 }
 
@@ -188,8 +188,8 @@ status() {
   local k any=
   for k in $(existing_beds); do in_bed "$k" bed_status "$k"; any=1; done
   [[ -n $any ]] || echo "beds: none"
-  [[ -f $TESTBED_RESOURCE_SPEC_FILE ]] &&
-    echo "resource spec: $TESTBED_RESOURCE_SPEC_FILE" || echo "resource spec: none (not up)"
+  [[ -f $TESTBED_BEDS_FILE ]] &&
+    echo "resource file: $TESTBED_BEDS_FILE" || echo "resource file: none (not up)"
 }
 
 case ${1:-} in
