@@ -38,30 +38,34 @@ class Control(collections.namedtuple('Control', COLUMNS)):
         return platform in self.platforms.split(',')
 
 
+def _data_lines(path):
+    """(where, cells) of each line of a TAB-separated table that is not blank or a comment;
+    `where` names the file and the line for a message."""
+    with open(path, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip('\n')
+            if line and not line.startswith('#'):
+                yield '%s line %d: ' % (os.path.basename(path), number), line.split('\t')
+
+
 def table():
     """Every row, checked as the build and the tests check it."""
     rows, names, header = [], set(), None
-    with open(TABLE, encoding='utf-8') as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip('\n')
-            if not line or line.startswith('#'):
-                continue
-            where = 'controls.tsv line %d: ' % number
-            cells = line.split('\t')
-            if header is None:
-                header = cells
-                if header != list(Control._fields):
-                    sys.exit(where + 'the header must be %s' % '\t'.join(Control._fields))
-                continue
-            if len(cells) != len(header):
-                sys.exit(where + '%d cells, not %d' % (len(cells), len(header)))
-            for column, cell in zip(header, cells):
-                if not cell:
-                    sys.exit(where + 'the %s cell is empty' % column)
-            if cells[0] in names:
-                sys.exit(where + '%s is listed twice' % cells[0])
-            names.add(cells[0])
-            rows.append(Control(*cells))
+    for where, cells in _data_lines(TABLE):
+        if header is None:
+            header = cells
+            if header != list(Control._fields):
+                sys.exit(where + 'the header must be %s' % '\t'.join(Control._fields))
+            continue
+        if len(cells) != len(header):
+            sys.exit(where + '%d cells, not %d' % (len(cells), len(header)))
+        for column, cell in zip(header, cells):
+            if not cell:
+                sys.exit(where + 'the %s cell is empty' % column)
+        if cells[0] in names:
+            sys.exit(where + '%s is listed twice' % cells[0])
+        names.add(cells[0])
+        rows.append(Control(*cells))
     if header is None:
         sys.exit('controls.tsv: no header line')
     return rows
@@ -70,20 +74,14 @@ def table():
 def suite():
     """{key: value} of suite.tsv; every key of SUITE_KEYS once, no other."""
     entries = {}
-    with open(SUITE, encoding='utf-8') as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip('\n')
-            if not line or line.startswith('#'):
-                continue
-            where = 'suite.tsv line %d: ' % number
-            cells = line.split('\t')
-            if len(cells) != 2 or not cells[1]:
-                sys.exit(where + 'a key and its value, TAB-separated')
-            if cells[0] not in SUITE_KEYS:
-                sys.exit(where + 'unknown key %s (the keys are %s)' % (cells[0], ', '.join(SUITE_KEYS)))
-            if cells[0] in entries:
-                sys.exit(where + '%s is given twice' % cells[0])
-            entries[cells[0]] = cells[1]
+    for where, cells in _data_lines(SUITE):
+        if len(cells) != 2 or not cells[1]:
+            sys.exit(where + 'a key and its value, TAB-separated')
+        if cells[0] not in SUITE_KEYS:
+            sys.exit(where + 'unknown key %s (the keys are %s)' % (cells[0], ', '.join(SUITE_KEYS)))
+        if cells[0] in entries:
+            sys.exit(where + '%s is given twice' % cells[0])
+        entries[cells[0]] = cells[1]
     missing = [k for k in SUITE_KEYS if k not in entries]
     if missing:
         sys.exit('suite.tsv: no %s' % ', '.join(missing))
