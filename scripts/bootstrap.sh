@@ -5,13 +5,16 @@ set -euo pipefail
 
 packages=(cmake g++ libgtest-dev mingw-w64 mingw-w64-tools libwine-dev wine wine64
           wine32:i386 xvfb xauth locales clang libclang-rt-14-dev python3 msitools wixl gcab
-          osslsigncode openssl chromium fonts-dejavu-core)
+          osslsigncode openssl chromium fonts-dejavu-core
+          libboost1.74-dev nlohmann-json3-dev nodejs)
 
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
+# npm comes with some builds of nodejs; Debian's own nodejs needs its npm package.
+command -v npm > /dev/null || missing+=(npm)
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "bootstrap: installing ${missing[*]}"
