@@ -15,7 +15,18 @@ for p in "${packages[@]}"; do
 done
 # npm comes with some builds of nodejs; Debian's own nodejs needs its npm package.
 command -v npm > /dev/null || missing+=(npm)
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+# The bridge's tests drive Chromium and raw WebSocket clients from Node, with the
+# packages of bridge/tests/package-lock.json (from npm), installed when the lock changed.
+install_node_modules() {
+  local tests; tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/bridge/tests"
+  if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"; then
+    echo "bootstrap: installing the bridge tests' node modules"
+    (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error &&
+       cp package-lock.json node_modules/.installed-lock.json)
+  fi
+}
+if [[ ${#missing[@]} -eq 0 ]]; then install_node_modules; exit 0; fi
 
 echo "bootstrap: installing ${missing[*]}"
 sudo_cmd=()
@@ -26,3 +37,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+install_node_modules
