@@ -183,6 +183,9 @@ def check_built(rows_by_key, built, what):
         if row is None:
             problems.append('%s (%s %s) has no row in %s' % (dll, control, arch, what))
             continue
+        if not os.path.exists(dll):
+            problems.append('%s is missing (build first)' % dll)
+            continue
         with open(dll, 'rb') as f:
             carried = pe_version.file_version(f.read())
         if carried != row.version:

@@ -55,6 +55,19 @@ if [[ -d $work && -n $(ls -A "$work") && ! -f $work/.package-work ]]; then
 fi
 rm -rf "$work" && mkdir -p "$work" && touch "$work/.package-work" && work=$(cd "$work" && pwd)
 
+declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
+# The file versions are the release ledger's (releases.tsv): each DLL must carry its
+# control's number, and the pages and docs that go out name the same in their codebase.
+python3 packaging/release_ledger.py check
+for arch in x86 x64; do
+  python3 packaging/controls.py --platform "${build_dir[$arch]#build/}" name dll build_folder |
+    while IFS=$'\t' read -r name dll folder; do
+      printf '%s\t%s\t%s\n' "$name" "$arch" "${build_dir[$arch]}/$folder/$dll"
+    done
+done >"$work/built"
+python3 packaging/release_ledger.py verify --built "$work/built" \
+  || { echo "package: the build does not carry the release ledger's file versions (build again)" >&2; exit 1; }
+
 # The output folder is replaced whole, so an existing one may hold only what this script
 # makes (and what its earlier layouts made).
 dist_entries=(x86 x64 testkit docs examples LICENSE RELEASE-NOTES.md SHA256SUMS 'DeviceControls-*.msi')
@@ -101,7 +114,6 @@ log "making a clean Wine prefix for the harvest"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 
-declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
 for arch in x86 x64; do
   mapfile -t rows < <(python3 packaging/controls.py --platform "${build_dir[$arch]#build/}" \
     name dll build_folder progid standins)

@@ -4,8 +4,8 @@
 #
 # scripts/release.sh [--dry-run] [--jobs <n>] <suite version a.b.c>
 #
-#  1. CHANGELOG.md must have a section "## <version>" (the release notes are made from it),
-#     and the version must be above the last release's.
+#  1. CHANGELOG.md must have a section "## <version>" (the release notes are made from it;
+#     not for --dry-run), and the version must be above the last release's.
 #  2. The tree is built as the last release over again (its suite version and numbers,
 #     cmake -DRELEASE_AS=<last>), and each DLL compared with the hash the ledger recorded:
 #     a control whose DLL differs in either architecture has changed. (The builds are
@@ -54,18 +54,32 @@ EOF
 then
   fail "$version is not above the last release, $previous"
 fi
-notes=$(mktemp)
-trap 'rm -f "$notes"' EXIT
-python3 packaging/release_notes.py --changelog CHANGELOG.md --version "$version" --out "$notes" \
+work=$(mktemp -d)
+notes=$work/notes.md saved=$work/saved.tar
+# On failure: the release files as they were (once saved), and the build folders back at
+# the ledger's current numbers.
+finish() {
+  local status=$? preset
+  if [[ $status -ne 0 ]]; then
+    if [[ -f $saved ]]; then
+      tar -xf "$saved"
+      echo "release: failed; releases.tsv, cmake/suite_version.cmake and the pages are as they were" >&2
+    fi
+    for preset in win32 win64; do
+      [[ ! -f build/$preset/CMakeCache.txt ]] || cmake --preset "$preset" -DRELEASE_AS= >/dev/null 2>&1 || true
+    done
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+[[ $dry_run -eq 1 ]] || python3 packaging/release_notes.py --changelog CHANGELOG.md --version "$version" --out "$notes" \
   || fail "write the section \"## $version\" of CHANGELOG.md first"
 
 declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
 # build_as <release or empty>: configures and builds both presets as that release (empty:
 # the ledger's current numbers), and lists the controls' DLLs in $work/built.
-work=$(mktemp -d)
-trap 'rm -f "$notes"; rm -rf "$work"' EXIT
 build_as() {
-  local as=$1 arch preset row name dll folder
+  local as=$1 arch preset name dll folder
   : >"$work/built"
   for arch in x86 x64; do
     preset=${build_dir[$arch]#build/}
@@ -103,16 +117,7 @@ if [[ $dry_run -eq 1 ]]; then
 fi
 
 # From here on a failure puts the tree's release files back as they were.
-pages=(examples/*.html docs/*.md)
-saved=$work/saved
-mkdir -p "$saved"
-tar -cf "$saved/files.tar" releases.tsv cmake/suite_version.cmake "${pages[@]}"
-restore() {
-  tar -xf "$saved/files.tar"
-  for preset in win32 win64; do cmake --preset "$preset" -DRELEASE_AS= >/dev/null 2>&1 || true; done
-}
-trap 'status=$?; if [[ $status -ne 0 ]]; then echo "release: failed; releases.tsv, cmake/suite_version.cmake and the pages are as they were" >&2; restore; fi; rm -f "$notes"; rm -rf "$work"' EXIT
-
+tar -cf "$saved" releases.tsv cmake/suite_version.cmake examples/*.html docs/*.md
 ledger append --release "$version" --raise "${changed[@]}"
 grep -c '^set(SUITE_VERSION [^)]*)$' cmake/suite_version.cmake | grep -qx 1 \
   || fail "cmake/suite_version.cmake has no single set(SUITE_VERSION ...) line"

@@ -122,11 +122,13 @@ class ReleaseSteps(Scratch):
         by_key = {(r.control, r.arch): r for r in rows}
         good = self.write('Alpha.ocx', dll_bytes((1, 0, 0, 1), b'\0' * 7), 'wb')
         old = self.write('Beta.ocx', dll_bytes((0, 9, 0, 0)), 'wb')
-        problems = rl.check_built(by_key, [('Alpha', 'x86', good), ('Beta', 'x86', old), ('Beta', 'x64', old)],
-                                  'the ledger')
-        self.assertEqual(len(problems), 2, problems)
+        gone = os.path.join(self.root, 'x64', 'Alpha.ocx')
+        problems = rl.check_built(by_key, [('Alpha', 'x86', good), ('Beta', 'x86', old), ('Beta', 'x64', old),
+                                           ('Alpha', 'x64', gone)], 'the ledger')
+        self.assertEqual(len(problems), 3, problems)
         self.assertIn('carries 0.9.0.0, but the ledger gives Beta 1.0.0.0', problems[0])
         self.assertIn('(Beta x64) has no row', problems[1])
+        self.assertEqual(gone + ' is missing (build first)', problems[2])
 
     def test_recorded_hashes_fill_only_the_release_s_rows(self):
         path = self.ledger(START + R100.replace(H1, '-').replace(H2, '-').replace(H3, '-'))
