@@ -1,7 +1,8 @@
 # The controls' file versions, from the release ledger (releases.tsv at the root of the
 # tree): a control is built with the number of its last row for this architecture. With
 # -DRELEASE_AS=<suite version> the build is that release over again instead: the suite
-# version and every control's number as that release's rows give them. scripts/release.sh
+# version and every control's number as that release's rows give them (a control added
+# since: its starting number). scripts/release.sh
 # builds so to tell whether a control's bytes changed since, the version resource being
 # part of the bytes. After include() the caller has
 #   RELEASE_FILE_VERSION_<control>   a,b,c,d
@@ -25,6 +26,7 @@ function(_release_ledger_read)
   set(header_seen FALSE)
   set(last_release "")
   set(found_as FALSE)
+  set(past_as FALSE)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
@@ -48,14 +50,19 @@ function(_release_ledger_read)
     if(NOT release STREQUAL "-")
       set(last_release ${release})
     endif()
-    if(NOT CMAKE_MATCH_3 STREQUAL arch)
-      continue()
-    endif()
-    if(RELEASE_AS STREQUAL "" OR release STREQUAL RELEASE_AS)
-      set(RELEASE_FILE_VERSION_${control} ${version} PARENT_SCOPE)
+    if(found_as AND NOT release STREQUAL RELEASE_AS)
+      set(past_as TRUE)
     endif()
     if(release STREQUAL RELEASE_AS)
       set(found_as TRUE)
+    endif()
+    if(NOT CMAKE_MATCH_3 STREQUAL arch)
+      continue()
+    endif()
+    # A control takes its last row; as RELEASE_AS, its last row up to that release's, or
+    # the starting row of a control added since.
+    if(RELEASE_AS STREQUAL "" OR NOT past_as OR release STREQUAL "-")
+      set(RELEASE_FILE_VERSION_${control} ${version} PARENT_SCOPE)
     endif()
   endforeach()
   if(NOT header_seen)

@@ -69,10 +69,14 @@ def expected_arches(table):
 
 
 def read(path, table, pending=None):
-    """The rows of the ledger, checked: every release (and the starting rows) names each
-    control of the table in each of its architectures once, with one number for both; the
-    releases' rows stand together, oldest first; a number never falls; every release row
-    has its DLL's hash except those of `pending`."""
+    """The rows of the ledger, checked. The rows come in runs of one release each, oldest
+    first; a release has one run. A run of starting rows ("-") gives the numbers of
+    controls that have no rows yet (the suite's first ones at the top, a control added
+    later where it was added); a release's run names every control that has rows before
+    it. A run names each of its controls in each architecture the control is built for
+    (controls.tsv) once, with one number for both; a control's number never falls; every
+    release row has its DLL's hash except those of `pending`; in the end every control of
+    controls.tsv has rows."""
     rows, header = [], None
     with open(path, encoding='utf-8') as f:
         for number, line in enumerate(f, 1):
@@ -98,36 +102,53 @@ def read(path, table, pending=None):
             rows.append((where, row))
     if header is None:
         raise LedgerError(os.path.basename(path) + ': no header line')
+    name = os.path.basename(path)
     wanted = expected_arches(table)
-    groups = collections.OrderedDict()
+    runs = []  # [release, first row's where, {(control, arch): row}]
     for where, row in rows:
-        if row.release in groups and next(reversed(groups)) != row.release:
-            raise LedgerError(where + 'the rows of %s must stand together' % row.release)
-        if row.release == START and groups and START not in groups:
-            raise LedgerError(where + 'the starting rows ("-") come before every release')
-        group = groups.setdefault(row.release, {})
+        if not runs or runs[-1][0] != row.release:
+            if row.release != START and any(r[0] == row.release for r in runs):
+                raise LedgerError(where + 'the rows of %s must stand together' % row.release)
+            runs.append([row.release, where, {}])
+        run = runs[-1][2]
         if row.control not in wanted or row.arch not in wanted[row.control]:
             raise LedgerError(where + '%s is not a control built for %s (controls.tsv)' % (row.control, row.arch))
-        if (row.control, row.arch) in group:
+        if (row.control, row.arch) in run:
             raise LedgerError(where + '%s %s is listed twice in %s' % (row.control, row.arch, row.release))
-        group[(row.control, row.arch)] = row
+        run[(row.control, row.arch)] = row
     previous = {}
-    for release, group in groups.items():
-        for control, arches in wanted.items():
-            missing = sorted(a for a in arches if (control, a) not in group)
+    for release, where, run in runs:
+        named = sorted({control for control, _ in run})
+        if release == START:
+            again = [c for c in named if c in previous]
+            if again:
+                raise LedgerError(where + 'starting rows of %s, which has rows already' % ', '.join(again))
+        else:
+            missing = [c for c in previous if c not in named]
+            unknown = [c for c in named if c not in previous]
+            if missing:
+                raise LedgerError('%s: release %s has no rows of %s' % (name, release, ', '.join(missing)))
+            if unknown:
+                raise LedgerError('%s: release %s names %s, which has no starting rows before it' % (
+                    name, release, ', '.join(unknown)))
+        for control in named:
+            missing = sorted(a for a in wanted[control] if (control, a) not in run)
             if missing:
                 raise LedgerError('%s: release %s has no row of %s for %s' % (
-                    os.path.basename(path), release, control, ', '.join(missing)))
-            versions = {group[(control, a)].version for a in arches}
+                    name, release, control, ', '.join(missing)))
+            versions = {run[(control, a)].version for a in wanted[control]}
             if len(versions) != 1:
                 raise LedgerError('%s: release %s gives %s two numbers (%s); both architectures share one' % (
-                    os.path.basename(path), release, control, ' and '.join(sorted(map(version_text, versions)))))
+                    name, release, control, ' and '.join(sorted(map(version_text, versions)))))
             version = versions.pop()
             if control in previous and version < previous[control]:
                 raise LedgerError('%s: release %s lowers %s from %s to %s' % (
-                    os.path.basename(path), release, control, version_text(previous[control]),
-                    version_text(version)))
+                    name, release, control, version_text(previous[control]), version_text(version)))
             previous[control] = version
+    unlisted = [c for c in wanted if c not in previous]
+    if unlisted:
+        raise LedgerError('%s: no rows of %s (a new control starts with rows of release "-")' % (
+            name, ', '.join(unlisted)))
     return [row for _, row in rows]
 
 
@@ -137,11 +158,12 @@ def releases(rows):
 
 
 def numbers(rows, release=None):
-    """{control: version} of the last release (or the starting rows before any), or of
-    `release`."""
-    if release is None:
-        release = rows[-1].release
-    found = {r.control: r.version for r in rows if r.release == release}
+    """{control: version}: each control's number as its last row gives it, or as
+    `release` gave it."""
+    found = {}
+    for r in rows:
+        if release is None or r.release == release:
+            found[r.control] = r.version
     if not found:
         raise LedgerError('the ledger has no release %s' % release)
     return found
@@ -169,10 +191,11 @@ def sha256_of(path):
 
 
 def changed_controls(rows, release, built):
-    """The controls some DLL of which differs from the one `release` recorded."""
+    """The controls some DLL of which differs from the one `release` recorded (a control
+    that is newer than the release has nothing to differ from)."""
     recorded = {(r.control, r.arch): r.sha256 for r in rows if r.release == release}
     return sorted({control for control, arch, dll in built
-                   if recorded.get((control, arch)) != sha256_of(dll)})
+                   if (control, arch) in recorded and recorded[(control, arch)] != sha256_of(dll)})
 
 
 def check_built(rows_by_key, built, what):
@@ -299,9 +322,8 @@ def main():
             if unknown:
                 raise LedgerError('no control %s' % ', '.join(sorted(unknown)))
             next_numbers = raised(numbers(rows), set(a.raise_))
-            last = rows[-1].release
-            write_rows(a.ledger, [Row(a.release, r.control, r.arch, next_numbers[r.control], NO_HASH)
-                                  for r in rows if r.release == last])
+            write_rows(a.ledger, [Row(a.release, c.name, arch, next_numbers[c.name], NO_HASH)
+                                  for c in table for arch in sorted(expected_arches([c])[c.name], reverse=True)])
             read(a.ledger, table, a.release)
             return
         elif a.command == 'record':
@@ -312,8 +334,7 @@ def main():
                 record(a.ledger, a.release, {(c, arch): sha256_of(dll) for c, arch, dll in built})
                 read(a.ledger, table)
         elif a.command == 'verify':
-            last = rows[-1].release
-            mine = {(r.control, r.arch): r for r in rows if r.release == last}
+            mine = {(r.control, r.arch): r for r in rows}  # each one's last row
             problems = check_built(mine, read_built(a.built), 'the ledger')
         else:
             problems = pages(a.root, numbers(rows), write=a.write)

@@ -69,7 +69,10 @@ class LedgerRules(Scratch):
             ('a field over 65535', START.replace('1.0.0.0', '1.0.0.65536'), 'is not a.b.c.d'),
             ('rows apart', START + R100.replace('1.0.0\tBeta', '1.0.1\tBeta') + R100.splitlines(True)[2],
              'must stand together'),
-            ('starting rows late', R100 + START, 'come before every release'),
+            ('a release before any starting rows', R100 + START, 'has no starting rows before it'),
+            ('starting rows twice', START + R100 + START.splitlines(True)[2], 'starting rows of Beta, which has rows'),
+            ('a release without a control', START + ''.join(R100.splitlines(True)[:2]), 'has no rows of Beta'),
+            ('a control with no rows', ''.join(START.splitlines(True)[:2]), 'no rows of Beta'),
         ]
         for what, body, message in cases:
             with self.subTest(what):
@@ -97,6 +100,15 @@ class LedgerRules(Scratch):
         self.assertEqual(rl.numbers(rl.read(self.ledger(START), TABLE)), {'Alpha': (1, 0, 0, 1), 'Beta': (1, 0, 0, 0)})
         with self.assertRaisesRegex(rl.LedgerError, 'no release 9.9.9'):
             rl.numbers(rows, '9.9.9')
+
+
+    def test_a_control_added_later_starts_where_it_is_added(self):
+        alpha_only = ''.join(START.splitlines(True)[:2]) + ''.join(R100.splitlines(True)[:2])
+        rows = rl.read(self.ledger(alpha_only + START.splitlines(True)[2]), TABLE)
+        self.assertEqual(rl.numbers(rows), {'Alpha': (1, 0, 0, 1), 'Beta': (1, 0, 0, 0)})
+        self.assertEqual(rl.numbers(rows, '1.0.0'), {'Alpha': (1, 0, 0, 1)})
+        beta = self.write('Beta.ocx', b'beta', 'wb')
+        self.assertEqual(rl.changed_controls(rows, '1.0.0', [('Beta', 'x86', beta)]), [])
 
 
 class ReleaseSteps(Scratch):
