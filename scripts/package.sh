@@ -11,7 +11,9 @@
 # every step (signing and time-stamping included) has succeeded: a failed run leaves the
 # previous dist/ as it was.
 # The installers write the COM registration from their tables; the rows are harvested
-# from what each control's own DllRegisterServer writes in a clean Wine prefix.
+# from what each control's own DllRegisterServer writes in a clean Wine prefix. The DLLs
+# must carry the file versions of the release ledger (releases.tsv; scripts/release.sh
+# makes a release), and the INFs and the MSIs' File tables take them from the DLLs.
 #
 # scripts/package.sh [--sign <file.pfx> [--password-file <file>] [--timestamp <url>]]
 #                    [--out <folder>] [--work <folder>] [--no-build]

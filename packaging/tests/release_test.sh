@@ -5,11 +5,12 @@
 # rise from A to B exactly where the bytes changed, and B's packages (scripts/package.sh)
 # must agree with each DLL's version resource: the INF in the CAB, the MSI's File table,
 # the example pages and docs, in both architectures. A release that is made already, and
-# one without its CHANGELOG.md section, are refused with the ledger left as it was.
+# one without its CHANGELOG.md section, are refused with the ledger left as it was; a dry
+# run after B finds nothing changed and writes nothing.
 #
 # release_test.sh   (from the source tree; builds the copy's win32 and win64 itself)
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 exec </dev/null
 
 failures=0
@@ -21,7 +22,7 @@ scratch=$PWD/build/release-test
 rm -rf "$scratch" && mkdir -p "$scratch/tree"
 git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$scratch/tree" \
   || { echo "FAIL: copying the tree"; exit 1; }
-cd "$scratch/tree"
+cd "$scratch/tree" || exit 1
 ledger() { python3 packaging/release_ledger.py "$@"; }
 
 # A is the tree's suite version when nothing is released yet, else the next one; B the
@@ -56,8 +57,8 @@ starting=$(ledger current)
 # -- release A: the tree as it is
 release "$a"
 if [[ -z $last ]]; then
-  [[ $(ledger current) == "$starting" ]] && pass "the first release keeps the starting numbers" \
-    || fail "the first release changed the starting numbers: $(ledger current | tr '\n' ' ')"
+  if [[ $(ledger current) == "$starting" ]]; then pass "the first release keeps the starting numbers"
+  else fail "the first release changed the starting numbers: $(ledger current | tr '\n' ' ')"; fi
 fi
 [[ $(sed -n 's/^set(SUITE_VERSION \([^)]*\))$/\1/p' cmake/suite_version.cmake) == "$a" ]] \
   || fail "cmake/suite_version.cmake does not set $a"
@@ -69,10 +70,13 @@ grep -q "released already" "$scratch/again.log" || fail "releasing $a again: $(t
 c=$(next_patch "$b")
 scripts/release.sh --jobs "$jobs" "$c" >"$scratch/no-notes.log" 2>&1 && fail "$c without a CHANGELOG.md section was not refused"
 grep -q "## $c" "$scratch/no-notes.log" || fail "$c without notes: $(tail -n 1 "$scratch/no-notes.log")"
-cmp -s releases.tsv "$scratch/ledger-a.tsv" && pass "refused releases leave the ledger as it was" \
-  || fail "a refused release changed releases.tsv"
+if cmp -s releases.tsv "$scratch/ledger-a.tsv"; then pass "refused releases leave the ledger as it was"
+else fail "a refused release changed releases.tsv"; fi
 
-# -- release B: Wren's bytes changed, nothing else
+# -- release B: Wren's bytes changed, nothing else. The build folders go first, so that
+# the build as A over again starts from nothing: the unchanged controls must come out
+# byte for byte as A recorded them.
+rm -rf build/win32 build/win64
 patch -s -p1 <packaging/tests/wren-caption-colour.patch || { echo "FAIL: the patch does not apply"; exit 1; }
 release "$b"
 for name in "${names[@]}"; do
@@ -82,10 +86,20 @@ for name in "${names[@]}"; do
   else
     want=$before
   fi
-  [[ $after == "$want" ]] && pass "$name: $before in $a, $after in $b" \
-    || fail "$name: $before in $a, $after in $b; expected $want"
+  if [[ $after == "$want" ]]; then pass "$name: $before in $a, $after in $b"
+  else fail "$name: $before in $a, $after in $b; expected $want"; fi
 done
 grep -q "changed since $a: Wren\$" "$scratch/release-$b.log" || fail "release $b did not find Wren alone changed"
+
+# -- a dry run after B: nothing changed since, nothing written, the build folders at B
+cp releases.tsv "$scratch/ledger-b.tsv"
+if scripts/release.sh --dry-run --jobs "$jobs" "$c" >"$scratch/dry-run.log" 2>&1; then
+  grep -q "changed since $b: none\$" "$scratch/dry-run.log" || fail "the dry run after $b: $(grep changed "$scratch/dry-run.log")"
+  cmp -s releases.tsv "$scratch/ledger-b.tsv" || fail "the dry run changed releases.tsv"
+  grep -qx 'RELEASE_AS:STRING=' build/win32/CMakeCache.txt || fail "the dry run left build/win32 as another release"
+else
+  tail -n 20 "$scratch/dry-run.log"; fail "scripts/release.sh --dry-run $c"
+fi
 
 # -- B's packages agree with each DLL's version resource
 if ! scripts/package.sh --no-build --out "$scratch/dist" --work "$scratch/work" >"$scratch/package.log" 2>&1; then
@@ -122,8 +136,8 @@ for name in "${names[@]}"; do
     grep -q "codebase=\"$name.cab#version=$want\"" "$dist/$page" || fail "$b's $page does not name $name.cab#version=$want"
   done
 done
-ledger check --root "$dist" && pass "the release's pages and docs agree with the ledger" \
-  || fail "the release's pages and docs disagree with the ledger"
+if ledger check --root "$dist"; then pass "the release's pages and docs agree with the ledger"
+else fail "the release's pages and docs disagree with the ledger"; fi
 [[ $failures -eq 0 ]] && pass "releases $a and $b" || echo "$failures failure(s)"
 
 [[ $failures -eq 0 ]]
