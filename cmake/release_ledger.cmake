@@ -72,6 +72,7 @@ function(_release_ledger_read)
     if(NOT found_as)
       message(FATAL_ERROR "RELEASE_AS=${RELEASE_AS}: releases.tsv has no rows of that release")
     endif()
+    message(STATUS "Building release ${RELEASE_AS} over again (RELEASE_AS): its suite version and file versions")
     set(SUITE_VERSION ${RELEASE_AS} PARENT_SCOPE)
   elseif(NOT last_release STREQUAL "" AND NOT last_release STREQUAL SUITE_VERSION)
     # A suite version of its own would carry the last release's file numbers under another

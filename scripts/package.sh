@@ -62,6 +62,12 @@ declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
 # control's number, and the pages and docs that go out name the same in their codebase.
 python3 packaging/release_ledger.py check
 for arch in x86 x64; do
+  if grep -q '^RELEASE_AS:STRING=.' "${build_dir[$arch]}/CMakeCache.txt" 2>/dev/null; then
+    echo "package: ${build_dir[$arch]} builds an earlier release over again (RELEASE_AS); configure it with -DRELEASE_AS= first" >&2
+    exit 1
+  fi
+done
+for arch in x86 x64; do
   python3 packaging/controls.py --platform "${build_dir[$arch]#build/}" name dll build_folder |
     while IFS=$'\t' read -r name dll folder; do
       printf '%s\t%s\t%s\n' "$name" "$arch" "${build_dir[$arch]}/$folder/$dll"
