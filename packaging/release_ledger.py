@@ -313,7 +313,16 @@ def main():
                 print('%s\t%s' % (control, version_text(version, ',')))
             return
         elif a.command == 'changed':
-            print('\n'.join(changed_controls(rows, a.release, read_built(a.built))))
+            built = read_built(a.built)
+            recorded = {(r.control, r.arch): r.sha256 for r in rows if r.release == a.release}
+            for control, arch, dll in built:
+                found = sha256_of(dll)
+                if (control, arch) in recorded and recorded[(control, arch)] != found:
+                    # Which DLL differs, for whoever has to tell a change from a build that is not
+                    # reproducible.
+                    print('%s: %s, %s recorded %s' % (dll, found, a.release, recorded[(control, arch)]),
+                          file=sys.stderr)
+            print('\n'.join(changed_controls(rows, a.release, built)))
             return
         elif a.command == 'append':
             if a.release in releases(rows) or a.release in (None, START):
