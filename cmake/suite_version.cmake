@@ -1,9 +1,11 @@
-# The suite's own version number, the one place it is set. Every control's version
-# resource carries it as the "SuiteVersion" string (the controls' file and product
-# versions are their own and stay as they are), and the packages take it as the
+# The suite's own version number, the one place it is set; scripts/release.sh sets it
+# when it makes a release. Every control's version resource carries it as the
+# "SuiteVersion" string (the controls' file and product versions are their own, from the
+# release ledger: cmake/release_ledger.cmake), and the packages take it as the
 # installer's product version. scripts/package.sh reads it back from suite_version.txt
 # in the build tree.
 set(SUITE_VERSION 1.0.0)
+include(${CMAKE_CURRENT_LIST_DIR}/release_ledger.cmake)
 
 # The maker and the copyright line of every version resource ("CompanyName",
 # "LegalCopyright") come from the suite's table (suite.tsv), as the installers' maker does.

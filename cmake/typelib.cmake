@@ -24,6 +24,13 @@ else()
 endif()
 find_path(STDOLE2_DIR stdole2.tlb PATHS ${stdole_hint} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
+# widl writes the time it runs into every type library ("Created by WIDL ... at <time>" and
+# a time value of the library's own): it runs at a fixed time under faketime, so that the
+# same IDL makes the same library, and a control's DLL the same bytes (a release tells
+# the controls that changed by their bytes). The time is the suite's first release year.
+find_program(FAKETIME_EXECUTABLE faketime NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(WIDL_AT_FIXED_TIME ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME_EXECUTABLE} "2027-01-01 00:00:00" ${WIDL_EXECUTABLE})
+
 # The flag-setting step runs on the build machine. A native build has it as a target of
 # its own (tools/typelib_flags); a cross build compiles it with the build machine's
 # compiler.
@@ -55,11 +62,11 @@ function(add_typelib target idl)
   if(T_TYPEINFO_FLAGS)
     # widl's library as it wrote it stays beside the finished one.
     set(tlb_steps
-      COMMAND ${WIDL_EXECUTABLE} ${common_flags} -t -o ${out}.widl.tlb ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
+      COMMAND ${WIDL_AT_FIXED_TIME} ${common_flags} -t -o ${out}.widl.tlb ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
       COMMAND ${TYPELIB_FLAGS_TOOL} ${out}.widl.tlb ${out}.tlb ${T_TYPEINFO_FLAGS})
     set(tlb_outputs ${out}.widl.tlb)
   else()
-    set(tlb_steps COMMAND ${WIDL_EXECUTABLE} ${common_flags} -t -o ${out}.tlb ${CMAKE_CURRENT_SOURCE_DIR}/${idl})
+    set(tlb_steps COMMAND ${WIDL_AT_FIXED_TIME} ${common_flags} -t -o ${out}.tlb ${CMAKE_CURRENT_SOURCE_DIR}/${idl})
     set(tlb_outputs)
   endif()
   add_custom_command(

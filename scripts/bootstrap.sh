@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ libgtest-dev mingw-w64 mingw-w64-tools libwine-dev wine wine64
           wine32:i386 xvfb xauth locales clang libclang-rt-14-dev python3 msitools wixl gcab
-          osslsigncode openssl chromium fonts-dejavu-core
+          osslsigncode openssl chromium fonts-dejavu-core faketime
           libboost1.74-dev nlohmann-json3-dev nodejs)
 
 missing=()

@@ -11,7 +11,9 @@
 # every step (signing and time-stamping included) has succeeded: a failed run leaves the
 # previous dist/ as it was.
 # The installers write the COM registration from their tables; the rows are harvested
-# from what each control's own DllRegisterServer writes in a clean Wine prefix.
+# from what each control's own DllRegisterServer writes in a clean Wine prefix. The DLLs
+# must carry the file versions of the release ledger (releases.tsv; scripts/release.sh
+# makes a release), and the INFs and the MSIs' File tables take them from the DLLs.
 #
 # scripts/package.sh [--sign <file.pfx> [--password-file <file>] [--timestamp <url>]]
 #                    [--out <folder>] [--work <folder>] [--no-build]
@@ -54,6 +56,25 @@ if [[ -d $work && -n $(ls -A "$work") && ! -f $work/.package-work ]]; then
   echo "package: $work is not empty and not a work folder of this script" >&2; exit 2
 fi
 rm -rf "$work" && mkdir -p "$work" && touch "$work/.package-work" && work=$(cd "$work" && pwd)
+
+declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
+# The file versions are the release ledger's (releases.tsv): each DLL must carry its
+# control's number, and the pages and docs that go out name the same in their codebase.
+python3 packaging/release_ledger.py check
+for arch in x86 x64; do
+  if grep -q '^RELEASE_AS:STRING=.' "${build_dir[$arch]}/CMakeCache.txt" 2>/dev/null; then
+    echo "package: ${build_dir[$arch]} builds an earlier release over again (RELEASE_AS); configure it with -DRELEASE_AS= first" >&2
+    exit 1
+  fi
+done
+for arch in x86 x64; do
+  python3 packaging/controls.py --platform "${build_dir[$arch]#build/}" name dll build_folder |
+    while IFS=$'\t' read -r name dll folder; do
+      printf '%s\t%s\t%s\n' "$name" "$arch" "${build_dir[$arch]}/$folder/$dll"
+    done
+done >"$work/built"
+python3 packaging/release_ledger.py verify --built "$work/built" \
+  || { echo "package: the build does not carry the release ledger's file versions (build again)" >&2; exit 1; }
 
 # The output folder is replaced whole, so an existing one may hold only what this script
 # makes (and what its earlier layouts made).
@@ -101,7 +122,6 @@ log "making a clean Wine prefix for the harvest"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 
-declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
 for arch in x86 x64; do
   mapfile -t rows < <(python3 packaging/controls.py --platform "${build_dir[$arch]#build/}" \
     name dll build_folder progid standins)
