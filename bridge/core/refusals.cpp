@@ -27,6 +27,7 @@ constexpr RefusalCode kCodes[] = {
     {Refusal::kBadArgument, "bad-argument", kTypeMismatch},
     {Refusal::kLimit, "limit", kOutOfMemory},
     {Refusal::kCreateFailed, "create-failed", kFail},
+    {Refusal::kInternal, "internal", kUnexpected},
 };
 
 }  // namespace

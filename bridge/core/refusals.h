@@ -18,6 +18,7 @@ enum class Refusal {
   kBadArgument,
   kLimit,
   kCreateFailed,  // its number is the HRESULT the host gave
+  kInternal,
 };
 
 struct RefusalCode {

@@ -91,8 +91,13 @@ void Session::Run(std::string_view text) {
     } catch (...) {
     }
   } catch (...) {
-    // Nothing else throws here but a host or an outbox that broke its contract; the
-    // session goes on with the next frame.
+    // Nothing else throws here but a host or an outbox that broke its contract: the page
+    // still gets an answer (its promise must settle) and the session goes on with the
+    // next frame.
+    try {
+      out_.Send(message::Refused(IdOf(text), Refusal::kInternal, "The bridge could not complete the request."));
+    } catch (...) {
+    }
   }
 }
 

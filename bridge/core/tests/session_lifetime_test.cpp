@@ -115,6 +115,11 @@ TEST(Exceptions, AHostThatThrowsDoesNotStopTheSession) {
     return CallOutcome{1, {}, {}, false};
   };
   EXPECT_NO_THROW(world.session.OnMessage(R"({"op":"call","id":3,"object":1,"method":"Boom"})"));
+  // The page's request is still answered, so its promise settles.
+  const json refused = json::parse(world.out.sent.back());
+  EXPECT_EQ(refused["id"], 3);
+  EXPECT_EQ(refused["error"]["code"], "internal");
+  EXPECT_EQ(refused["error"]["number"], -2147418113);
   EXPECT_EQ(world.Request(R"({"op":"call","id":4,"object":1,"method":"Fine"})")["result"], 1);
   // The box of a later call names its own object, not one left over from the throw.
   world.session.OnBox(0, "t", "c", "OK", "OK");
