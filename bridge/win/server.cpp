@@ -189,7 +189,11 @@ class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnect
 
   void OnRead(beast::error_code ec) {
     if (ec) {
-      Finish(ec == websocket::error::closed ? "closed" : ec.message());
+      // A close handshake from the page ends the read too; its code says it was one.
+      const auto& reason = ws_.reason();
+      Finish(ec == websocket::error::closed || reason.code != websocket::close_code::none
+                 ? "closed by the page (" + std::to_string(reason.code) + ")"
+                 : ec.message());
       return;
     }
     if (!ws_.got_text()) {
