@@ -18,6 +18,7 @@
 #include "core/log_record.h"
 #include "core/session.h"
 #include "static_files.h"
+#include "wide_text.h"
 
 namespace devicebridge {
 
@@ -339,7 +340,9 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
       const auto target = request.target();
       if (const auto file = MapStaticFile(std::string_view(target.data(), target.size()))) {
         std::string body;
-        if (ReadWholeFile(config.files_root + file->path, body)) {
+        std::wstring path = config.files_root + ToWide(file->path);
+        for (auto& c : path) c = c == L'/' ? L'\\' : c;
+        if (ReadWholeFile(path, body)) {
           Respond(http::status::ok, file->content_type, std::move(body));
           return;
         }
