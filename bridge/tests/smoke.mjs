@@ -96,6 +96,11 @@ const cases = {
     assert.ok(shown.text.length > 0, 'the box has its text');
     assert.equal(closedReply.error, undefined);
 
+    // A control's own run-time error, as a script sees it: 0x800A0000 + its code.
+    const { reply: refused } = await page.request({ op: 'call', object: reader, method: 'FunFindCard', args: ['1'] });
+    assert.deepEqual(refused.error, { number: 0x800A1F52 | 0, description: 'Operation valid only when the port is open', source: '' });
+    assert.equal(refused.result, undefined);
+
     assert.equal(await page.call(reader, 'OpenPort1', ploverCom, '9600'), true);
     const waitFrom = page.messages.length;
     sim(ploverFifo, 'unasked BBFF01020304050607');
