@@ -93,10 +93,11 @@ export interface ControlHelpers {
   release(): Promise<void>;
 }
 
-/** A control: its methods by name (found without regard to case), each resolving to its result. */
-export type BridgeControl = ControlHelpers & {
-  [method: string]: ((...args: BridgeValue[]) => Promise<BridgeValue>) | unknown;
-};
+/** One of the control's own methods: resolves to its result. */
+export type ControlMethod = (...args: BridgeValue[]) => Promise<BridgeValue>;
+
+/** A control: the helpers, and its methods by name (found without regard to case). */
+export type BridgeControl = ControlHelpers & { readonly [method: string]: ControlMethod };
 
 export interface ConnectOptions {
   /** The WebSocket class where the platform has none as a global (Node before 22). */
