@@ -8,12 +8,12 @@
 #include "../core/logged_value.h"
 #include "../core/text_codec.h"
 #include "bitmap_file.h"
-#include "event_discovery.h"
+#include "container/event_discovery.h"
 #include "log_writer.h"
-#include "property_bag.h"
+#include "container/property_bag.h"
 #include "safety_probe.h"
-#include "units.h"
-#include "variant.h"
+#include "container/units.h"
+#include "container/variant.h"
 #include "variant_convert.h"
 
 namespace host {
@@ -91,7 +91,7 @@ HRESULT ControlSession::Create(const std::string& name, Events events, const Pro
 
   // A control that asks for its site first (OLEMISC_SETCLIENTSITEFIRST) gets it before
   // its persistence is initialised; every other control after, as browsers do.
-  site_ = ax::MakeObject<ClientSite>(window_.Ensure());
+  site_ = ax::MakeObject<container::ClientSite>(window_.Ensure());
   DWORD misc = 0;
   if (SUCCEEDED(unknown_.As(IID_IOleObject, ole_object_)) &&
       SUCCEEDED(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
@@ -133,8 +133,8 @@ void ControlSession::SetSite() {
 bool ControlSession::ExtentInPixels(SIZE& pixels) {
   SIZEL himetric{};
   if (!ole_object_ || FAILED(ole_object_->GetExtent(DVASPECT_CONTENT, &himetric))) return false;
-  pixels.cx = HimetricToPixels(himetric.cx);
-  pixels.cy = HimetricToPixels(himetric.cy);
+  pixels.cx = container::HimetricToPixels(himetric.cx);
+  pixels.cy = container::HimetricToPixels(himetric.cy);
   return true;
 }
 
@@ -165,7 +165,7 @@ void ControlSession::Activate() {
 
 // The first connection point the control enumerates, with the names of its interface
 // when the control's type information knows them.
-HRESULT ControlSession::EnumeratedEventPoint(EventInterface& events) {
+HRESULT ControlSession::EnumeratedEventPoint(container::EventInterface& events) {
   win::ComPtr<IConnectionPointContainer> container;
   HRESULT hr = unknown_.As(IID_IConnectionPointContainer, container);
   win::ComPtr<IEnumConnectionPoints> points;
@@ -176,27 +176,27 @@ HRESULT ControlSession::EnumeratedEventPoint(EventInterface& events) {
   if (hr == S_FALSE || (SUCCEEDED(hr) && (fetched != 1 || !connection_))) hr = CONNECT_E_NOCONNECTION;
   if (SUCCEEDED(hr)) hr = connection_->GetConnectionInterface(&events.iid);
   if (FAILED(hr)) return hr;
-  EventInterface named;
-  if (SUCCEEDED(FindEventInterface(unknown_.get(), clsid_, named)) && named.iid == events.iid) {
+  container::EventInterface named;
+  if (SUCCEEDED(container::FindEventInterface(unknown_.get(), clsid_, named)) && named.iid == events.iid) {
     events.info = named.info;
   }
   return S_OK;
 }
 
 void ControlSession::AdviseEvents(Events how) {
-  EventInterface events;
+  container::EventInterface events;
   HRESULT hr;
   if (how == Events::kEnumerated) {
     hr = EnumeratedEventPoint(events);
   } else {
-    hr = FindEventInterface(unknown_.get(), clsid_, events);
+    hr = container::FindEventInterface(unknown_.get(), clsid_, events);
     win::ComPtr<IConnectionPointContainer> container;
     if (SUCCEEDED(hr)) hr = unknown_.As(IID_IConnectionPointContainer, container);
     if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(events.iid, connection_.put());
   }
   if (SUCCEEDED(hr) && !connection_) hr = E_POINTER;
   if (SUCCEEDED(hr)) {
-    sink_ = ax::MakeObject<EventSink>(events.iid, events.info, &listener_);
+    sink_ = ax::MakeObject<container::EventSink>(events.iid, events.info, &listener_);
     hr = sink_ ? connection_->Advise(sink_.get(), &cookie_) : E_OUTOFMEMORY;
   }
   if (FAILED(hr)) {
@@ -240,7 +240,7 @@ void ControlSession::Invoke(const std::string& member, WORD flags,
     params.cNamedArgs = 1;
     params.rgdispidNamedArgs = &put_id;
   }
-  Variant result;
+  container::Variant result;
   UINT arg_error = 0;
   hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
                          (flags & DISPATCH_PROPERTYPUT) ? nullptr : result.get(), &excep,
@@ -286,7 +286,7 @@ void ControlSession::Save() {
   win::ComPtr<IPersistPropertyBag> persist;
   HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
   if (SUCCEEDED(hr)) {
-    auto bag = ax::MakeObject<PropertyBag>([](const std::wstring& name, const VARIANT& value) {
+    auto bag = ax::MakeObject<container::PropertyBag>([](const std::wstring& name, const VARIANT& value) {
       WriteRecord({"prop", Narrow(name), FormatValue(FromVariant(value))});
     });
     hr = bag ? persist->Save(bag.get(), TRUE, TRUE) : E_OUTOFMEMORY;
@@ -301,10 +301,10 @@ void ControlSession::Load(const Properties& properties) {
 HRESULT ControlSession::LoadFromBag(const Properties& properties) {
   win::ComPtr<IPersistPropertyBag> persist;
   HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
-  auto bag = ax::MakeObject<PropertyBag>();
+  auto bag = ax::MakeObject<container::PropertyBag>();
   if (SUCCEEDED(hr) && !bag) hr = E_OUTOFMEMORY;
   for (size_t i = 0; SUCCEEDED(hr) && i < properties.size(); ++i) {
-    Variant value;
+    container::Variant value;
     hr = ToVariant(properties[i].second, *value.get());
     if (SUCCEEDED(hr)) hr = bag->Put(Widen(properties[i].first), value.value());
   }

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "../core/script_arg.h"
-#include "client_site.h"
-#include "event_discovery.h"
+#include "container/client_site.h"
+#include "container/event_discovery.h"
 #include "win/com_ptr.h"
-#include "event_sink.h"
-#include "host_window.h"
+#include "event_listener.h"
+#include "container/host_window.h"
 
 namespace host {
 
@@ -26,7 +26,7 @@ void LogError(const std::string& member, HRESULT hr, EXCEPINFO& excep);
 
 class ControlSession {
  public:
-  ControlSession(HostWindow& window, EventListener& listener)
+  ControlSession(container::HostWindow& window, EventListener& listener)
       : window_(window), listener_(listener) {}
   ControlSession(const ControlSession&) = delete;
   ControlSession& operator=(const ControlSession&) = delete;
@@ -69,20 +69,20 @@ class ControlSession {
   void SetSite();
   void Activate();
   void AdviseEvents(Events how);
-  HRESULT EnumeratedEventPoint(EventInterface& events);
+  HRESULT EnumeratedEventPoint(container::EventInterface& events);
   bool ExtentInPixels(SIZE& pixels);
 
-  HostWindow& window_;
+  container::HostWindow& window_;
   EventListener& listener_;
   CLSID clsid_{};
   win::ComPtr<IUnknown> unknown_;
   win::ComPtr<IDispatch> dispatch_;
   win::ComPtr<IOleObject> ole_object_;
   win::ComPtr<IOleInPlaceObject> in_place_;
-  win::ComPtr<ClientSite> site_;
+  win::ComPtr<container::ClientSite> site_;
   bool site_set_ = false;
   win::ComPtr<IConnectionPoint> connection_;
-  win::ComPtr<EventSink> sink_;
+  win::ComPtr<container::EventSink> sink_;
   DWORD cookie_ = 0;
 };
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-namespace host {
+namespace container {
 
 class Variant {
  public:
@@ -19,4 +19,4 @@ class Variant {
   VARIANT v_;
 };
 
-}  // namespace host
+}  // namespace container

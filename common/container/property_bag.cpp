@@ -1,6 +1,6 @@
 #include "property_bag.h"
 
-namespace host {
+namespace container {
 
 PropertyBag::~PropertyBag() {
   for (auto& entry : entries_) VariantClear(&entry.value);
@@ -51,4 +51,4 @@ STDMETHODIMP PropertyBag::Write(LPCOLESTR name, VARIANT* value) {
   return hr;
 }
 
-}  // namespace host
+}  // namespace container

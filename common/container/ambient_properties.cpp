@@ -2,7 +2,7 @@
 
 #include <olectl.h>
 
-namespace host {
+namespace container {
 namespace {
 
 HRESULT Boolean(VARIANT& v, bool value) {
@@ -83,4 +83,4 @@ HRESULT ReadAmbientProperty(DISPID id, VARIANT& value) {
   return DISP_E_MEMBERNOTFOUND;
 }
 
-}  // namespace host
+}  // namespace container

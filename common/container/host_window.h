@@ -2,11 +2,12 @@
 // The top-level window a control is in-place activated in, as a browser's page window.
 #include <windows.h>
 
-namespace host {
+namespace container {
 
 class HostWindow {
  public:
-  HostWindow() = default;
+  // A hidden window serves a container that activates controls no one looks at.
+  explicit HostWindow(bool visible = true) : visible_(visible) {}
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;
   ~HostWindow();
@@ -18,7 +19,8 @@ class HostWindow {
   HWND handle() const { return window_; }
 
  private:
+  bool visible_;
   HWND window_ = nullptr;
 };
 
-}  // namespace host
+}  // namespace container

@@ -11,7 +11,7 @@
 #include "ax/nameless_dispatch.h"
 #include "ax/object.h"
 
-namespace host {
+namespace container {
 
 class ClientSite final
     : public ax::Object<ClientSite, ax::Implements<IOleClientSite, IID_IOleClientSite>,
@@ -89,4 +89,4 @@ class ClientSite final
   std::function<void(const RECT&)> position_handler_;
 };
 
-}  // namespace host
+}  // namespace container

@@ -1,22 +1,17 @@
 #include "message_box_watch.h"
 
+#include <memory>
 #include <set>
-#include <string>
-#include <vector>
 
-#include "../core/text_codec.h"
-#include "log_writer.h"
-
-namespace host {
+namespace container {
 namespace {
 
-struct ButtonName {
+struct NamedButton {
   int id;
   const char* name;
 };
 
-// Buttons by their command IDs, so the log does not depend on the system's language.
-constexpr ButtonName kButtons[] = {
+constexpr NamedButton kButtons[] = {
     {IDOK, "OK"},         {IDCANCEL, "Cancel"},     {IDABORT, "Abort"},
     {IDRETRY, "Retry"},   {IDIGNORE, "Ignore"},     {IDYES, "Yes"},
     {IDNO, "No"},         {IDCLOSE, "Close"},       {IDHELP, "Help"},
@@ -26,8 +21,13 @@ constexpr ButtonName kButtons[] = {
 // The static control that holds a message box's text has this ID.
 constexpr int kTextControlId = 0xFFFF;
 
-HHOOK g_hook = nullptr;
-std::set<HWND>* g_seen = nullptr;  // boxes already handled (a box may be activated again)
+// Each thread has its own hook and its own boxes (the bridge watches one thread a page).
+struct ThreadWatch {
+  HHOOK hook = nullptr;
+  MessageBoxListener* listener = nullptr;
+  std::set<HWND> seen;  // boxes already handled (a box may be activated again)
+};
+thread_local ThreadWatch* t_watch = nullptr;
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
@@ -71,69 +71,57 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM param) {
   return TRUE;
 }
 
-std::string ButtonList(const std::vector<int>& ids) {
-  std::string list;
-  for (int id : ids) {
-    std::string name = "id" + std::to_string(id);
-    for (const auto& button : kButtons) {
-      if (button.id == id) name = button.name;
-    }
-    if (!list.empty()) list.push_back(',');
-    list += name;
-  }
-  return list;
-}
-
-// OK when the box has it; otherwise the button a user would take for "dismiss".
-int ChooseButton(const std::vector<int>& ids) {
-  for (int wanted : {IDOK, IDCANCEL, IDCLOSE}) {
-    for (int id : ids) {
-      if (id == wanted) return id;
-    }
-  }
-  return ids.empty() ? IDOK : ids.front();
-}
-
-void HandleBox(HWND box) {
+void HandleBox(HWND box, MessageBoxListener& listener) {
   BoxContent content;
   content.box = box;
   EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&content));
-  const std::u16string& text = content.text.empty() ? content.fallback_text : content.text;
-  WriteRecord({"msgbox", "\"" + EscapeText(text) + "\"", "\"" + EscapeText(TextOf(box)) + "\"",
-               ButtonList(content.buttons)});
-  const int button = ChooseButton(content.buttons);
+  ShownBox seen{content.text.empty() ? content.fallback_text : content.text, TextOf(box),
+                  content.buttons};
+  const int button = listener.OnMessageBox(seen);
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
 }
 
 LRESULT CALLBACK CbtProc(int code, WPARAM wparam, LPARAM lparam) {
+  ThreadWatch* watch = t_watch;
   try {
     const HWND window = reinterpret_cast<HWND>(wparam);
-    if (code == HCBT_ACTIVATE && g_seen && ClassOf(window) == L"#32770" &&
-        g_seen->insert(window).second) {
-      HandleBox(window);
-    } else if (code == HCBT_DESTROYWND && g_seen) {
-      g_seen->erase(window);
+    if (watch && code == HCBT_ACTIVATE && ClassOf(window) == L"#32770" &&
+        watch->seen.insert(window).second) {
+      HandleBox(window, *watch->listener);
+    } else if (watch && code == HCBT_DESTROYWND) {
+      watch->seen.erase(window);
     }
   } catch (...) {
     // A hook must never unwind into the system's dialog code.
   }
-  return CallNextHookEx(g_hook, code, wparam, lparam);
+  return CallNextHookEx(watch ? watch->hook : nullptr, code, wparam, lparam);
 }
 
 }  // namespace
 
-MessageBoxWatch::MessageBoxWatch() {
-  static std::set<HWND> seen;
-  g_seen = &seen;
-  hook_ = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
-  g_hook = hook_;
+std::string ButtonName(int id) {
+  for (const auto& button : kButtons) {
+    if (button.id == id) return button.name;
+  }
+  return "id" + std::to_string(id);
+}
+
+MessageBoxWatch::MessageBoxWatch(MessageBoxListener& listener) {
+  if (t_watch) return;  // one a thread: a second watch stays inactive
+  auto watch = std::make_unique<ThreadWatch>();
+  watch->listener = &listener;
+  watch->hook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+  if (!watch->hook) return;
+  hook_ = watch->hook;
+  t_watch = watch.release();
 }
 
 MessageBoxWatch::~MessageBoxWatch() {
-  if (hook_) UnhookWindowsHookEx(hook_);
-  g_hook = nullptr;
-  g_seen = nullptr;
+  if (!hook_) return;
+  UnhookWindowsHookEx(hook_);
+  std::unique_ptr<ThreadWatch> owned(t_watch);
+  t_watch = nullptr;
 }
 
-}  // namespace host
+}  // namespace container

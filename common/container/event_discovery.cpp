@@ -3,7 +3,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-namespace host {
+namespace container {
 namespace {
 
 // The [default, source] interface of a coclass's type info.
@@ -91,4 +91,4 @@ HRESULT FindEventInterface(IUnknown* control, const CLSID& clsid, EventInterface
   return DefaultSource(coclass.get(), found);
 }
 
-}  // namespace host
+}  // namespace container

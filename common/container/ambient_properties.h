@@ -4,9 +4,9 @@
 #include <windows.h>
 #include <oaidl.h>
 
-namespace host {
+namespace container {
 
 // Fills `value` for a known ambient DISPID and returns S_OK, or DISP_E_MEMBERNOTFOUND.
 HRESULT ReadAmbientProperty(DISPID id, VARIANT& value);
 
-}  // namespace host
+}  // namespace container

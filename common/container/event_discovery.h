@@ -7,7 +7,7 @@
 
 #include "win/com_ptr.h"
 
-namespace host {
+namespace container {
 
 struct EventInterface {
   IID iid{};
@@ -16,4 +16,4 @@ struct EventInterface {
 
 HRESULT FindEventInterface(IUnknown* control, const CLSID& clsid, EventInterface& found);
 
-}  // namespace host
+}  // namespace container

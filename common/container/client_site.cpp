@@ -3,7 +3,7 @@
 #include "ambient_properties.h"
 #include "units.h"
 
-namespace host {
+namespace container {
 
 STDMETHODIMP ClientSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
   if (moniker) *moniker = nullptr;
@@ -72,4 +72,4 @@ STDMETHODIMP ClientSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*
   return ReadAmbientProperty(id, *result);
 }
 
-}  // namespace host
+}  // namespace container

@@ -1,31 +1,24 @@
 #pragma once
-// The sink the host advises on a control's event connection point. It answers for the
+// The sink a container advises on a control's event connection point. It answers for the
 // event interface's IID, names each DISPID through the event interface's type info and
-// hands the event, its arguments in order, to the listener.
+// hands the event, with its arguments as the control gave them, to a handler.
 #include <windows.h>
 #include <oaidl.h>
 
 #include <string>
-#include <vector>
 
-#include "../core/logged_value.h"
 #include "ax/nameless_dispatch.h"
 #include "ax/object.h"
 #include "win/com_ptr.h"
 
-namespace host {
+namespace container {
 
-class EventListener {
+class EventHandler {
  public:
-  virtual ~EventListener() = default;
-  // Runs on the host's thread, inside the control's firing call. Must not throw.
-  virtual void OnEvent(const std::string& name, const std::vector<LoggedValue>& args) = 0;
-  // The same, with the event's own arguments for a listener that passes them on (a
-  // page's script handler); `params` holds them last first, as the control gave them.
-  virtual void OnEventWithParams(const std::string& name, const std::vector<LoggedValue>& args,
-                                 const DISPPARAMS* /*params*/) {
-    OnEvent(name, args);
-  }
+  virtual ~EventHandler() = default;
+  // Runs on the control's thread, inside its firing call; `params` holds the arguments
+  // last first, as DISPPARAMS does (may be null). Must not throw.
+  virtual void OnFired(const std::string& name, const DISPPARAMS* params) = 0;
 };
 
 // The sink's IDispatch, answered for the event interface it was made for too.
@@ -42,14 +35,14 @@ class EventDispatch : public ax::NamelessDispatch<E_NOTIMPL> {
 class EventSink final : public ax::Object<EventSink, EventDispatch> {
  public:
   // `info` may be empty: events are then named "dispid:<n>". Made by ax::MakeObject.
-  EventSink(const IID& eventIid, win::ComPtr<ITypeInfo> info, EventListener* listener)
-      : info_(std::move(info)), listener_(listener) {
+  EventSink(const IID& eventIid, win::ComPtr<ITypeInfo> info, EventHandler* handler)
+      : info_(std::move(info)), handler_(handler) {
     events_ = eventIid;
   }
 
-  // The listener is dropped when the control goes, so a control that fires after being
+  // The handler is dropped when the control goes, so a control that fires after being
   // unadvised reaches nothing.
-  void Detach() { listener_ = nullptr; }
+  void Detach() { handler_ = nullptr; }
 
   // IDispatch, by DISPID
   STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
@@ -61,7 +54,7 @@ class EventSink final : public ax::Object<EventSink, EventDispatch> {
   std::string NameOf(DISPID id) const;
 
   win::ComPtr<ITypeInfo> info_;
-  EventListener* listener_;
+  EventHandler* handler_;
 };
 
-}  // namespace host
+}  // namespace container

@@ -1,6 +1,6 @@
 #include "host_window.h"
 
-namespace host {
+namespace container {
 namespace {
 
 constexpr wchar_t kClassName[] = L"DeviceControlHostWindow";
@@ -30,7 +30,7 @@ HWND HostWindow::Ensure() {
   window_ = CreateWindowExW(0, kClassName, L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                             CW_USEDEFAULT, CW_USEDEFAULT, 320, 240, nullptr, nullptr,
                             wc.hInstance, nullptr);
-  if (window_) {
+  if (window_ && visible_) {
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
   }
@@ -45,4 +45,4 @@ void HostWindow::FitTo(const RECT& rect) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-}  // namespace host
+}  // namespace container

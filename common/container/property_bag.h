@@ -11,7 +11,7 @@
 
 #include "ax/object.h"
 
-namespace host {
+namespace container {
 
 class PropertyBag final : public ax::Object<PropertyBag, ax::Implements<IPropertyBag, IID_IPropertyBag>> {
  public:
@@ -39,4 +39,4 @@ class PropertyBag final : public ax::Object<PropertyBag, ax::Implements<IPropert
   std::vector<Entry> entries_;
 };
 
-}  // namespace host
+}  // namespace container

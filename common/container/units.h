@@ -3,7 +3,7 @@
 // 96 DPI, as a browser at 100 % zoom does.
 #include <windows.h>
 
-namespace host {
+namespace container {
 
 inline constexpr int kPixelsPerInch = 96;
 inline constexpr int kHimetricPerInch = 2540;
@@ -16,4 +16,4 @@ inline LONG PixelsToHimetric(LONG pixels) {
   return MulDiv(pixels, kHimetricPerInch, kPixelsPerInch);
 }
 
-}  // namespace host
+}  // namespace container
