@@ -22,3 +22,7 @@ endfunction()
 
 _bridge_header_library(bridge_json nlohmann /usr/include/nlohmann)
 _bridge_header_library(bridge_beast boost /usr/include/boost)
+if(WIN32)
+  # Asio's sockets on Windows.
+  target_link_libraries(bridge_beast INTERFACE ws2_32 mswsock)
+endif()

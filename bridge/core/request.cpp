@@ -109,7 +109,9 @@ ParsedRequest ParseRequest(std::string_view text) {
 
 std::optional<std::string> CheckFields(const Request& request) {
   const std::string_view op = NameOf(request.op);
-  for (const auto& [key, value] : request.frame.items()) {
+  for (const auto& item : request.frame.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     if (key == "op" || key == "id") continue;
     const auto rule = std::find_if(std::begin(kFields), std::end(kFields),
                                    [&](const FieldRule& r) { return r.op == request.op && r.field == key; });

@@ -1,0 +1,18 @@
+#pragma once
+// Where the administrator's allowlist of page origins comes from: the policy value
+// HKLM\Software\Policies\<maker>\DeviceBridge\AllowedOrigins (REG_MULTI_SZ, or REG_SZ
+// with spaces or semicolons between the origins) and allowed-origins.txt beside the
+// program (one origin a line, # starts a comment).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace devicebridge {
+
+std::vector<std::string> PolicyOrigins();
+std::vector<std::string> FileOrigins(const std::wstring& path);
+
+// The origins in a REG_SZ value or a line: separated by spaces, tabs or semicolons.
+std::vector<std::string> SplitOrigins(std::string_view text);
+
+}  // namespace devicebridge
