@@ -65,6 +65,8 @@ test("a beep count past a byte: the control's box reaches the page, the session 
   withReader(async () => {
     const page = await ploverPage({ beeps: "256" });
     await page.click("#session");
+    // The port reads "closed" before the session too: the display's answer comes first.
+    await waitForText(page, "lcd", /^1 /);
     await waitForText(page, "status", "closed");
     assert.equal(await text(page, "box"), "Overflow");
     assert.deepEqual(page.dialogs, ["Overflow"]);

@@ -43,6 +43,7 @@ test("origins off the allowlist are refused before the upgrade", async () => {
   for (const origin of [undefined, "http://evil.example", "null", `http://127.0.0.1:${bridge.port + 1}`, "http://localhost.evil.example"]) {
     await assert.rejects(wsConnect(bridge.url, { origin }), { status: 403 }, `origin ${origin}`);
   }
+  assert.match(bridge.log(), /refused origin "http:\/\/evil\.example"/);
   const allowed = await wsConnect(bridge.url, { origin: ALSO_ALLOWED });
   assert.equal((await allowed.hello()).result.version, 1);
   await allowed.close();
