@@ -115,15 +115,21 @@ test("a 1 MB frame closes that connection only", async () => {
   await stillServes();
 });
 
-test("a frame the client did not mask closes that connection only", async () => {
-  const { status, socket, rest } = await rawUpgrade(bridge.port, { origin: bridge.origin });
-  assert.equal(status, 101);
-  socket.write(frame(1, JSON.stringify({ op: "hello", id: 1, version: 1 }), { mask: false }));
-  const seen = await readUntilClosed(socket, rest);
-  assert.ok(seen.ended, "the bridge closed the socket");
-  assert.ok(!seen.frames.some((f) => f.opcode === 1), "no reply to the unmasked frame");
-  if (seen.closeCode !== null) assert.equal(seen.closeCode, 1002);
-  await stillServes();
+test("a frame the client did not mask, or a binary one, closes that connection only", async () => {
+  const hello = JSON.stringify({ op: "hello", id: 1, version: 1 });
+  for (const [name, bytes] of [
+    ["unmasked", frame(1, hello, { mask: false })],
+    ["binary", frame(2, hello)],
+  ]) {
+    const { status, socket, rest } = await rawUpgrade(bridge.port, { origin: bridge.origin });
+    assert.equal(status, 101);
+    socket.write(bytes);
+    const seen = await readUntilClosed(socket, rest);
+    assert.ok(seen.ended, `${name}: the bridge closed the socket`);
+    assert.ok(!seen.frames.some((f) => f.opcode === 1), `${name}: no reply`);
+    assert.equal(seen.closeCode, 1002, name);
+    await stillServes();
+  }
 });
 
 test("a message in fragments, a ping and the close handshake work", async () => {
