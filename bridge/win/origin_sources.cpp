@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "file_reader.h"
+#include "origin_text.h"
 #include "suite_version.h"
 #include "wide_text.h"
 
@@ -13,18 +14,6 @@ const wchar_t kPolicyKey[] = L"Software\\Policies\\" SUITE_COMPANY_TEXT L"\\Devi
 const wchar_t kPolicyValue[] = L"AllowedOrigins";
 
 }  // namespace
-
-std::vector<std::string> SplitOrigins(std::string_view text) {
-  std::vector<std::string> origins;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t end = text.find_first_of(" \t;\r\n", i);
-    const size_t stop = end == std::string_view::npos ? text.size() : end;
-    if (stop > i) origins.emplace_back(text.substr(i, stop - i));
-    i = stop + 1;
-  }
-  return origins;
-}
 
 std::vector<std::string> PolicyOrigins() {
   HKEY key = nullptr;
@@ -64,18 +53,7 @@ std::vector<std::string> PolicyOrigins() {
 std::vector<std::string> FileOrigins(const std::wstring& path) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return {};
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);  // a byte-order mark
-  std::vector<std::string> origins;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t end = bytes.find('\n', i);
-    const size_t stop = end == std::string::npos ? bytes.size() : end;
-    std::string_view line(bytes.data() + i, stop - i);
-    line = line.substr(0, line.find('#'));
-    for (auto& origin : SplitOrigins(line)) origins.push_back(origin);
-    i = stop + 1;
-  }
-  return origins;
+  return OriginsOfFile(bytes);
 }
 
 }  // namespace devicebridge
