@@ -157,3 +157,27 @@ test("a message in fragments, a ping and the close handshake work", async () => 
   assert.equal(code, 1000);
   await stillServes();
 });
+
+test("a page's limits: 16 objects, 32 calls waiting; the page serves on within them", async () => {
+  const peer = await wsConnect(bridge.url, { origin: bridge.origin });
+  await peer.hello();
+  const objects = [];
+  for (let i = 0; i < 16; i++) objects.push(await peer.create("PloverOCX.Plover"));
+  const seventeenth = await peer.send({ op: "create", progid: "PloverOCX.Plover" });
+  assert.equal(seventeenth.error?.code, "limit");
+  assert.equal(seventeenth.error.number, -2147024882);
+  // A released object makes room again.
+  assert.equal((await peer.send({ op: "release", object: objects.pop() })).result, null);
+  objects.push(await peer.create("PloverOCX.Plover"));
+
+  // One wait runs while 40 more queue up behind it: past 32 the calls are refused at once.
+  const calls = Array.from({ length: 41 }, () => peer.call(objects[0], "DelayTime", 50));
+  const replies = await Promise.all(calls);
+  const refused = replies.filter((r) => r.error?.code === "limit").length;
+  const served = replies.filter((r) => !r.error).length;
+  assert.equal(refused + served, 41, JSON.stringify(replies.find((r) => r.error && r.error.code !== "limit")));
+  assert.ok(refused >= 41 - 33 && served >= 32, `${served} served, ${refused} refused`);
+  assert.equal((await peer.call(objects[0], "HexToDec", "FF")).result, "255");
+  await peer.close();
+  await stillServes();
+});
