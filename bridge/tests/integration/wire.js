@@ -63,7 +63,7 @@ export class Peer {
 
   async create(progid) {
     const reply = await this.send({ op: "create", progid });
-    if (reply.error) throw Object.assign(new Error(reply.error.description), reply.error);
+    if (reply.error) throw Object.assign(new Error(`${reply.error.description} (${reply.error.number})`), reply.error);
     return reply.result.object;
   }
 
