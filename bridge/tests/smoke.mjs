@@ -1,12 +1,13 @@
 // One page's session with each of the suite's controls through devicebridge.exe, as a
 // raw WebSocket client: hello, create, calls, events, a box, release. Run by smoke.sh,
 // which starts the bridge and the simulators and passes where they are:
-//   node smoke.mjs <bridge port> <plover COM> <plover sim fifo> <wren COM> <wren sim fifo> <telephony port>
-import { appendFileSync } from 'node:fs';
+//   node smoke.mjs <bridge port> <plover COM> <plover sim fifo> <wren COM> <wren sim fifo>
+//                  <telephony port> <the bridge's log file>
+import { appendFileSync, readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import WebSocket from 'ws';
 
-const [bridgePort, ploverCom, ploverFifo, wrenCom, wrenFifo, telephonyPort] = process.argv.slice(2);
+const [bridgePort, ploverCom, ploverFifo, wrenCom, wrenFifo, telephonyPort, bridgeLog] = process.argv.slice(2);
 const origin = `http://127.0.0.1:${bridgePort}`;
 
 // A connection whose every incoming message is kept in order, so a test can say what
@@ -144,6 +145,56 @@ const cases = {
   },
 };
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A page that goes away in the middle of a command (no close handshake) leaves nothing
+// behind: once the command returns its controls are released, and the next page opens
+// the same port.
+async function releasedWhenThePageGoes() {
+  const gone = await Page.open(`ws://127.0.0.1:${bridgePort}/`);
+  await gone.ok({ op: 'hello', version: 1 });
+  const { object: first } = await create(gone, 'PloverOCX.Plover', ['DelayTime'], []);
+  assert.equal(await gone.call(first, 'OpenPort1', ploverCom, '9600'), true);
+  gone.ws.send(JSON.stringify({ op: 'call', id: 99, object: first, method: 'DelayTime', args: [1500] }));
+  await sleep(200);
+  gone.ws.terminate();
+  // The bridge's log: the connection closes at once, its object goes once the command
+  // has returned (not before: the control is still inside its call).
+  const stamp = (line) => Date.parse(line.slice(0, line.indexOf(' ')));
+  let closed;
+  let released;
+  for (const deadline = Date.now() + 10000; !released && Date.now() < deadline; await sleep(100)) {
+    const lines = readFileSync(bridgeLog, 'utf8').split(/\r?\n/);
+    closed = lines.find((l) => / connection 2 closed/.test(l));
+    released = lines.find((l) => / connection 2 released object 1$/.test(l));
+  }
+  assert.ok(closed && released, `the gone page's connection closed and released: ${closed} / ${released}`);
+  const waited = stamp(released) - stamp(closed);
+  assert.ok(waited >= 1000, `released when the command returned, ${waited} ms after the close`);
+  console.log(`  released ${waited} ms after the page went, when its command returned`);
+
+  const next = await Page.open(`ws://127.0.0.1:${bridgePort}/`);
+  await next.ok({ op: 'hello', version: 1 });
+  const { object: reader } = await create(next, 'PloverOCX.Plover', ['OpenPort1'], []);
+  const started = Date.now();
+  let opened = false;
+  let refused = 0;
+  while (!opened && Date.now() - started < 10000) {
+    opened = await next.call(reader, 'OpenPort1', ploverCom, '9600');
+    if (!opened) {
+      refused++;
+      await sleep(200);
+    }
+  }
+  assert.ok(opened, 'the next page opens the port the gone page held');
+  console.log(`  port opened again by the next page (${refused} refused first)`);
+  await next.call(reader, 'closePort');
+  assert.equal(await next.ok({ op: 'release', object: reader }), null);
+  next.ws.close(1000);
+  await next.closed;
+}
+cases.released = releasedWhenThePageGoes;
+
 async function main() {
   const page = await Page.open(`ws://127.0.0.1:${bridgePort}/`);
   const hello = await page.ok({ op: 'hello', version: 1 });
@@ -152,7 +203,7 @@ async function main() {
   let failed = 0;
   for (const [name, run] of Object.entries(cases)) {
     try {
-      await run(page);
+      await (run === releasedWhenThePageGoes ? run() : run(page));
       console.log(`ok ${name}`);
     } catch (e) {
       failed++;

@@ -88,7 +88,7 @@ wait_for_line "$scratch/bridge.out" "listening on 127.0.0.1:$port" 30 || exit 1
 
 status=0
 timeout 120 node "$here/smoke.mjs" "$port" "$plover_com" "$scratch/plover.in" "$wren_com" \
-  "$scratch/wren.in" "$telephony_port" || status=1
+  "$scratch/wren.in" "$telephony_port" "$log" || status=1
 
 # The log: the page's connection, its objects made and released, its close; none of
 # what the session read.

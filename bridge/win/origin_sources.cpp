@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "file_reader.h"
+#include "local_memory.h"
 #include "origin_text.h"
 #include "suite_version.h"
 #include "wide_text.h"
@@ -16,23 +17,23 @@ const wchar_t kPolicyValue[] = L"AllowedOrigins";
 }  // namespace
 
 std::vector<std::string> PolicyOrigins() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
     return {};
   }
+  const RegistryKey key(opened);
   DWORD type = 0;
   DWORD bytes = 0;
   std::wstring data;
-  if (RegQueryValueExW(key, kPolicyValue, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+  if (RegQueryValueExW(key.get(), kPolicyValue, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
       bytes > 0) {
     data.assign(bytes / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key, kPolicyValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+    if (RegQueryValueExW(key.get(), kPolicyValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                          &bytes) != ERROR_SUCCESS) {
       data.clear();
     }
     data.resize(bytes / sizeof(wchar_t));
   }
-  RegCloseKey(key);
   std::vector<std::string> origins;
   if (type == REG_MULTI_SZ) {
     // Strings one after the other, each ending in a NUL; each may still hold several.
