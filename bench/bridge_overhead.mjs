@@ -115,7 +115,9 @@ function bridgeCalls(bridge) {
   });
 }
 
-// The bridge's Wine process: the one whose command line names it and its port.
+// The bridge's Wine process: the one whose command line starts with the program and names
+// its port. (A 64-bit program started by `wine` has a 32-bit start.exe before it, whose
+// command line names the program further on.)
 function bridgePid(port) {
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
@@ -125,8 +127,8 @@ function bridgePid(port) {
     } catch {
       continue;
     }
-    const named = cmdline.findIndex((a) => /devicebridge\.exe$/i.test(a));
-    if (named >= 0 && cmdline.slice(named).includes(String(port)) && !/(^|\/)wine$/.test(cmdline[0])) {
+    const portAt = cmdline.indexOf("--port");
+    if (/devicebridge\.exe$/i.test(cmdline[0]) && portAt > 0 && cmdline[portAt + 1] === String(port)) {
       return Number(entry);
     }
   }
