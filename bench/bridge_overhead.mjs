@@ -8,8 +8,8 @@
 //     container host does and calls it through IDispatch by name): median and p90 over
 //     the same number of calls, the same pause between them; goal: median at most 2 ms;
 //   - devicebridge.exe's memory (working set and private resident bytes of its Wine
-//     process, from /proc) idle, with 50 connected pages each holding a control of its
-//     own, and once those pages have gone.
+//     process, from /proc) idle, with 50 connected pages, with each of them holding a
+//     control of its own, and once those pages have gone.
 // Exits 0 when the goal is met, 1 when it is missed, 2 when the bench cannot run.
 import { spawn } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
@@ -147,13 +147,16 @@ function memory(pid) {
 const mib = (kib) => (kib / 1024).toFixed(1);
 const memoryLine = (m) => `working set ${mib(m.rss)} MiB, private ${mib(m.priv)} MiB`;
 
-// Pages that each made a control: every page's object answers its own calls.
-async function connectPages(bridge) {
+// Pages connected (each has said hello), then each has made a control and called it: every
+// page's object answers its own calls.
+async function connectPages(bridge, pid, figures) {
   const peers = await Promise.all(Array.from({ length: PAGES }, () => page(bridge)));
+  figures.connected = await settledMemory(pid);
   const objects = await Promise.all(peers.map((p) => p.create("PloverOCX.Plover")));
   const answers = await Promise.all(peers.map((p, i) => p.call(objects[i], "HexToDec", "FF")));
   const wrong = answers.filter((a) => a.error || String(a.result) !== "255");
   if (wrong.length) throw new Error(`${wrong.length} pages' controls did not answer: ${JSON.stringify(wrong[0])}`);
+  figures.pages = await settledMemory(pid);
   return peers;
 }
 
@@ -174,7 +177,7 @@ async function main() {
     `${CALLS} calls ${PAUSE_MS} ms apart, against plover-sim on COM${COM}`);
 
   const local = summarise(await inProcessCalls());
-  console.log(`  in-process (plover_call_bench.exe): ${line(local)}`);
+  console.log(`  ${"in-process (plover_call_bench.exe):".padEnd(36)} ${line(local)}`);
 
   const bridge = await bed.startBridge(bed.workDir(`bench-${arch}`), "--examples");
   let through;
@@ -183,21 +186,24 @@ async function main() {
     const pid = bridgePid(bridge.port);
     figures.idle = await settledMemory(pid);
     through = summarise(await bridgeCalls(bridge));
-    const peers = await connectPages(bridge);
-    figures.pages = await settledMemory(pid);
+    const peers = await connectPages(bridge, pid, figures);
     await Promise.all(peers.map((p) => p.close()));
     figures.gone = await settledMemory(pid);
   } finally {
     await bridge.stop();
   }
-  console.log(`  through the bridge (ws client):     ${line(through)}`);
+  console.log(`  ${"through the bridge (ws client):".padEnd(36)} ${line(through)}`);
   const overhead = { median: through.median - local.median, p90: through.p90 - local.p90 };
-  console.log(`  overhead (bridge minus in-process): median ${ms(overhead.median)} ms, p90 ${ms(overhead.p90)} ms`);
+  console.log(`  ${"overhead (bridge minus in-process):".padEnd(36)} median ${ms(overhead.median)} ms, p90 ${ms(overhead.p90)} ms`);
   console.log(`devicebridge.exe (${arch}) memory, from /proc of its Wine process:`);
-  console.log(`  idle:                                 ${memoryLine(figures.idle)}`);
-  console.log(`  ${PAGES} pages, each with a Plover control: ${memoryLine(figures.pages)}` +
-    ` (${((figures.pages.rss - figures.idle.rss) / PAGES).toFixed(0)} KiB a page)`);
-  console.log(`  the ${PAGES} pages gone:                  ${memoryLine(figures.gone)}`);
+  const perPage = (m) => ` (${((m.rss - figures.idle.rss) / PAGES).toFixed(0)} KiB a page more than idle)`;
+  const rows = [
+    ["idle", figures.idle, ""],
+    [`${PAGES} pages connected, no control yet`, figures.connected, perPage(figures.connected)],
+    [`${PAGES} pages, each with a Plover control`, figures.pages, perPage(figures.pages)],
+    [`the ${PAGES} pages gone`, figures.gone, ""],
+  ];
+  for (const [what, m, more] of rows) console.log(`  ${(what + ":").padEnd(40)} ${memoryLine(m)}${more}`);
   const met = overhead.median <= OVERHEAD_GOAL_MS;
   console.log(`goal: median overhead <= ${OVERHEAD_GOAL_MS} ms: ${met ? "met" : "MISSED"}`);
   return met ? 0 : 1;
