@@ -24,8 +24,7 @@ if (arch !== "win32" && arch !== "win64") {
 }
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..");
 const build = process.env.TESTBED_BUILD_DIR || path.join(root, "build");
-process.env.BRIDGE_ARCH = arch;
-process.env.BRIDGE_EXE ||= path.join(build, `bridge-${arch}`, "bridge/win/devicebridge.exe");
+process.env.BRIDGE_ARCH = arch; // the bed helpers' bridge: build/bridge-<arch>/bridge/win/devicebridge.exe
 const bed = await import("../bridge/tests/integration/bed.js");
 const { wsConnect } = await import("../bridge/tests/integration/wire.js");
 
@@ -166,11 +165,9 @@ async function settledMemory(pid) {
 }
 
 async function main() {
-  for (const file of [IN_PROCESS_EXE, process.env.BRIDGE_EXE]) {
-    if (!existsSync(file)) {
-      console.error(`${file} is not built`);
-      return 2;
-    }
+  if (!existsSync(IN_PROCESS_EXE)) {
+    console.error(`${IN_PROCESS_EXE} is not built`);
+    return 2;
   }
   bed.register("plover/win/Plover.ocx");
   console.log(`Bridge overhead benchmark, ${arch} under Wine: ${METHOD} ${ARGS.join(" ")} (4-byte reply), ` +

@@ -53,6 +53,9 @@ function findName(names, wanted) {
   return names.find((name) => name.toLowerCase() === lower);
 }
 
+// How a control tells its connection that it is gone; not part of the page's interface.
+const FORGET = Symbol("forget");
+
 export class Connection {
   #url;
   #socket;
@@ -115,7 +118,7 @@ export class Connection {
     return this.#request(fields);
   }
 
-  forget(object) {
+  [FORGET](object) {
     this.#objects.delete(object);
   }
 
@@ -267,7 +270,7 @@ class Control {
   // Releases the control in the bridge (its port, socket or sound device is closed).
   async release() {
     this.#handlers.clear();
-    this.#connection.forget(this.object);
+    this.#connection[FORGET](this.object);
     await this.#connection.request({ op: "release", object: this.object });
   }
 

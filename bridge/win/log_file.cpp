@@ -6,17 +6,16 @@
 
 #include <cstdio>
 
+#include "local_memory.h"
+
 namespace devicebridge {
 namespace {
 
 std::wstring LocalAppData() {
   PWSTR folder = nullptr;
-  std::wstring path;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)) && folder) {
-    path = folder;
-  }
-  CoTaskMemFree(folder);
-  return path;
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
+  const TaskMemString owned(folder);
+  return SUCCEEDED(hr) && folder ? std::wstring(folder) : std::wstring();
 }
 
 std::string TimeStamp() {

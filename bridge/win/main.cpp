@@ -8,6 +8,7 @@
 
 #include "core/command_line.h"
 #include "core/control_list.h"
+#include "local_memory.h"
 #include "log_file.h"
 #include "origin_sources.h"
 #include "server.h"
@@ -34,10 +35,9 @@ std::wstring ProgramFolder() {
 
 std::vector<std::string> Arguments() {
   int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  const LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
   std::vector<std::string> args;
-  for (int i = 1; argv && i < count; ++i) args.push_back(ToUtf8(std::wstring(argv[i])));
-  if (argv) LocalFree(argv);
+  for (int i = 1; argv && i < count; ++i) args.push_back(ToUtf8(std::wstring(argv.get()[i])));
   return args;
 }
 

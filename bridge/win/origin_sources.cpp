@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "file_reader.h"
+#include "local_memory.h"
+#include "origin_text.h"
 #include "suite_version.h"
 #include "wide_text.h"
 
@@ -14,36 +16,24 @@ const wchar_t kPolicyValue[] = L"AllowedOrigins";
 
 }  // namespace
 
-std::vector<std::string> SplitOrigins(std::string_view text) {
-  std::vector<std::string> origins;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t end = text.find_first_of(" \t;\r\n", i);
-    const size_t stop = end == std::string_view::npos ? text.size() : end;
-    if (stop > i) origins.emplace_back(text.substr(i, stop - i));
-    i = stop + 1;
-  }
-  return origins;
-}
-
 std::vector<std::string> PolicyOrigins() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
     return {};
   }
+  const RegistryKey key(opened);
   DWORD type = 0;
   DWORD bytes = 0;
   std::wstring data;
-  if (RegQueryValueExW(key, kPolicyValue, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+  if (RegQueryValueExW(key.get(), kPolicyValue, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
       bytes > 0) {
     data.assign(bytes / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key, kPolicyValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+    if (RegQueryValueExW(key.get(), kPolicyValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                          &bytes) != ERROR_SUCCESS) {
       data.clear();
     }
     data.resize(bytes / sizeof(wchar_t));
   }
-  RegCloseKey(key);
   std::vector<std::string> origins;
   if (type == REG_MULTI_SZ) {
     // Strings one after the other, each ending in a NUL; each may still hold several.
@@ -64,18 +54,7 @@ std::vector<std::string> PolicyOrigins() {
 std::vector<std::string> FileOrigins(const std::wstring& path) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return {};
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);  // a byte-order mark
-  std::vector<std::string> origins;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t end = bytes.find('\n', i);
-    const size_t stop = end == std::string::npos ? bytes.size() : end;
-    std::string_view line(bytes.data() + i, stop - i);
-    line = line.substr(0, line.find('#'));
-    for (auto& origin : SplitOrigins(line)) origins.push_back(origin);
-    i = stop + 1;
-  }
-  return origins;
+  return OriginsOfFile(bytes);
 }
 
 }  // namespace devicebridge

@@ -12,7 +12,4 @@ namespace devicebridge {
 std::vector<std::string> PolicyOrigins();
 std::vector<std::string> FileOrigins(const std::wstring& path);
 
-// The origins in a REG_SZ value or a line: separated by spaces, tabs or semicolons.
-std::vector<std::string> SplitOrigins(std::string_view text);
-
 }  // namespace devicebridge

@@ -1,5 +1,6 @@
 #include "script_error.h"
 
+#include "local_memory.h"
 #include "wide_text.h"
 
 namespace devicebridge {
@@ -9,8 +10,8 @@ std::string SystemMessage(HRESULT hr) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const LocalMemory<wchar_t> owned(buffer);
   std::wstring text(buffer ? buffer : L"", buffer ? length : 0);
-  if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.pop_back();
   }

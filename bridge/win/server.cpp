@@ -18,6 +18,7 @@
 #include "core/log_record.h"
 #include "core/session.h"
 #include "static_files.h"
+#include "wide_text.h"
 
 namespace devicebridge {
 
@@ -189,7 +190,11 @@ class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnect
 
   void OnRead(beast::error_code ec) {
     if (ec) {
-      Finish(ec == websocket::error::closed ? "closed" : ec.message());
+      // A close handshake from the page ends the read too; its code says it was one.
+      const auto& reason = ws_.reason();
+      Finish(ec == websocket::error::closed || reason.code != websocket::close_code::none
+                 ? "closed by the page (" + std::to_string(reason.code) + ")"
+                 : ec.message());
       return;
     }
     if (!ws_.got_text()) {
@@ -335,7 +340,9 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
       const auto target = request.target();
       if (const auto file = MapStaticFile(std::string_view(target.data(), target.size()))) {
         std::string body;
-        if (ReadWholeFile(config.files_root + file->path, body)) {
+        std::wstring path = config.files_root + ToWide(file->path);
+        for (auto& c : path) c = c == L'/' ? L'\\' : c;
+        if (ReadWholeFile(path, body)) {
           Respond(http::status::ok, file->content_type, std::move(body));
           return;
         }

@@ -1,17 +1,15 @@
 #include "static_files.h"
 
-#include "wide_text.h"
-
 namespace devicebridge {
 namespace {
 
 struct ServedFolder {
   std::string_view url_prefix;
-  const wchar_t* folder;
+  std::string_view folder;
 };
 const ServedFolder kFolders[] = {
-    {"/examples/bridge/", L"examples\\bridge\\"},
-    {"/bridge/client/", L"bridge\\client\\"},
+    {"/examples/bridge/", "examples/bridge/"},
+    {"/bridge/client/", "bridge/client/"},
 };
 
 struct ContentType {
@@ -51,7 +49,7 @@ std::optional<StaticFile> MapStaticFile(std::string_view target) {
     if (!IsPlainName(name)) return std::nullopt;
     for (const auto& type : kTypes) {
       if (EndsWith(name, type.extension)) {
-        return StaticFile{folder.folder + ToWide(name), type.type};
+        return StaticFile{std::string(folder.folder) + std::string(name), type.type};
       }
     }
     return std::nullopt;

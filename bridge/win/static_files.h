@@ -1,7 +1,7 @@
 #pragma once
 // The example pages and the client that --examples serves: /examples/bridge/<file> and
 // /bridge/client/<file> map to the same folders beside the program, and nothing else
-// does (no "..", no deeper path, known file types only).
+// does (no "..", no deeper path, known file types only). Portable: unit-tested natively.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 namespace devicebridge {
 
 struct StaticFile {
-  std::wstring path;          // relative to the program's folder, backslashes
+  std::string path;  // relative to the program's folder, with '/' between its parts
   std::string content_type;
 };
 

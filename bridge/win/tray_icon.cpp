@@ -28,23 +28,22 @@ TrayIcon::TrayIcon(std::function<void()> end_session) : end_session_(std::move(e
   // shell's TaskbarCreated broadcast.
   window_ = CreateWindowExW(0, kClassName, L"devicebridge", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
                             nullptr, instance, this);
-  icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_DEVICEBRIDGE), IMAGE_ICON,
+  icon_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_DEVICEBRIDGE), IMAGE_ICON,
                                         GetSystemMetrics(SM_CXSMICON),
-                                        GetSystemMetrics(SM_CYSMICON), 0));
+                                        GetSystemMetrics(SM_CYSMICON), 0)));
   taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
   data_.cbSize = sizeof data_;
   data_.hWnd = window_;
   data_.uID = kIconId;
   data_.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
   data_.uCallbackMessage = kNotifyMessage;
-  data_.hIcon = icon_;
+  data_.hIcon = icon_.get();
   UpdateTip(0);
 }
 
 TrayIcon::~TrayIcon() {
   if (shown_) Shell_NotifyIconW(NIM_DELETE, &data_);
   if (window_) DestroyWindow(window_);
-  if (icon_) DestroyIcon(icon_);
 }
 
 void TrayIcon::SetPages(std::size_t pages) {
@@ -72,15 +71,14 @@ void TrayIcon::Run() {
 }
 
 void TrayIcon::ShowMenu() {
-  HMENU menu = CreatePopupMenu();
+  const Menu menu(CreatePopupMenu());
   if (!menu) return;
-  AppendMenuW(menu, MF_STRING, kQuitCommand, L"&Quit");
+  AppendMenuW(menu.get(), MF_STRING, kQuitCommand, L"&Quit");
   POINT at{};
   GetCursorPos(&at);
   SetForegroundWindow(window_);  // so the menu closes when the user clicks elsewhere
-  const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x,
+  const UINT chosen = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x,
                                      at.y, 0, window_, nullptr);
-  DestroyMenu(menu);
   if (chosen == kQuitCommand) PostQuitMessage(0);
 }
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "local_memory.h"
+
 namespace devicebridge {
 
 class TrayIcon {
@@ -31,7 +33,7 @@ class TrayIcon {
 
   std::function<void()> end_session_;
   HWND window_ = nullptr;
-  HICON icon_ = nullptr;
+  Icon icon_;
   NOTIFYICONDATAW data_{};
   bool shown_ = false;
   std::size_t pages_ = 0;

@@ -3,7 +3,7 @@
 // devicebridge.exe started under Wine with the example pages beside it, and Debian's
 // headless Chromium. Run inside the bed's environment (tools/wine/run.sh, as ctest does).
 import { spawn, spawnSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -16,7 +16,7 @@ export const ARCH = process.env.BRIDGE_ARCH || "win32";
 const NATIVE = path.join(BUILD, "native");
 const TESTBED_CLI = path.join(NATIVE, "tools/testbed/testbed-cli");
 export const SIMS = path.join(NATIVE, "tools/sim");
-const BRIDGE_EXE = process.env.BRIDGE_EXE || path.join(BUILD, ARCH, "bridge/win/devicebridge.exe");
+const BRIDGE_EXE = process.env.BRIDGE_EXE || path.join(BUILD, `bridge-${ARCH}`, "bridge/win/devicebridge.exe");
 
 // The bed's own folder for this test's files (the beds run side by side).
 export function workDir(name) {
@@ -138,6 +138,11 @@ export async function startBridge(dir, ...args) {
   cpSync(path.join(ROOT, "bridge/client"), path.join(home, "bridge/client"), { recursive: true });
   const port = await freePort();
   const exe = path.join(home, path.basename(BRIDGE_EXE));
+  // The log is the user's, appended to by every bridge of the bed: this one's lines are
+  // those after its start.
+  const logFile = path.join(process.env.WINEPREFIX, "drive_c/users", os.userInfo().username,
+    "AppData/Local/DeviceBridge/devicebridge.log");
+  const logStart = existsSync(logFile) ? statSync(logFile).size : 0;
   const child = spawn("wine", [exe, "--port", String(port), ...args], { stdio: ["ignore", "pipe", "pipe"] });
   const out = lineReader(child.stdout);
   const err = lineReader(child.stderr);
@@ -151,20 +156,12 @@ export async function startBridge(dir, ...args) {
     origin,
     url: `ws://127.0.0.1:${port}/`,
     page: (name, query = "") => `${origin}/examples/bridge/${name}${query}`,
+    log: () => (existsSync(logFile) ? readFileSync(logFile).subarray(logStart).toString("utf8") : ""),
     stdout: out.lines,
     stderr: err.lines,
     exited: () => child.exitCode !== null || child.signalCode !== null,
     stop: () => stopChild(child),
   };
-}
-
-// The bridge's log under the user's local application data in the prefix.
-export function bridgeLog() {
-  const user = os.userInfo().username;
-  const base = path.join(process.env.WINEPREFIX, "drive_c/users", user, "AppData/Local");
-  const found = spawnSync("find", [base, "-iname", "*.log", "-ipath", "*bridge*"], { encoding: "utf8" });
-  const files = found.stdout.split("\n").filter(Boolean);
-  return files.map((f) => readFileSync(f, "utf8")).join("");
 }
 
 // Debian's Chromium, headless, with a profile of its own.
@@ -186,13 +183,18 @@ export async function launchBrowser() {
   return browser;
 }
 
-// A page of the bridge: what its console and its dialogs said, kept for the assertions.
+// A page of the bridge: what its console, its uncaught errors and its dialogs said, kept
+// for the assertions.
 export async function openPage(browser, url) {
   const page = await browser.newPage();
   page.messages = [];
+  page.errors = [];
   page.dialogs = [];
   page.on("console", (m) => page.messages.push(`${m.type()}: ${m.text()}`));
-  page.on("pageerror", (e) => page.messages.push(`pageerror: ${e.message}`));
+  page.on("pageerror", (e) => {
+    page.errors.push(e.message);
+    page.messages.push(`pageerror: ${e.message}`);
+  });
   page.on("dialog", async (d) => {
     page.dialogs.push(d.message());
     await d.accept();

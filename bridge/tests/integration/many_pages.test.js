@@ -1,7 +1,7 @@
 // Fifty connections at once, each with its own controls on its own thread: every call
 // is answered to the connection that made it, one connection's object numbers mean
-// nothing to another, their waits run side by side, and those that go away leave the
-// others serving.
+// nothing to another, their waits run side by side, the 65th connection is refused, and
+// those that go away leave the others serving.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { register, startBridge, workDir } from "./bed.js";
@@ -50,6 +50,11 @@ test("50 connections at once each keep their own controls", async () => {
   const took = Date.now() - started;
   assert.ok(waits.every((w) => !w.error), JSON.stringify(waits.find((w) => w.error)));
   assert.ok(took < 15000, `50 waits of a second took ${took} ms`);
+
+  // 64 pages at most: 14 more fit, the next is refused before the upgrade.
+  const more = await Promise.all(Array.from({ length: 14 }, () => wsConnect(bridge.url, { origin: bridge.origin })));
+  await assert.rejects(wsConnect(bridge.url, { origin: bridge.origin }), { status: 503 });
+  await Promise.all(more.map((p) => p.close()));
 
   // Half go away; the others serve on.
   await Promise.all(pages.slice(0, PAGES / 2).map((p) => p.close()));

@@ -31,6 +31,16 @@ const PAGE_SCRIPT = async (url, com, steps) => {
   return results;
 };
 
+async function logLine(pattern, ms) {
+  const until = Date.now() + ms;
+  while (Date.now() < until) {
+    const line = bridge.log().split("\n").find((l) => pattern.test(l));
+    if (line) return line;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`the bridge logged no ${pattern} in ${ms} ms:\n${bridge.log()}`);
+}
+
 test("a page closed during a command frees the port for the next page", async () => {
   const sim = await startSerialSim(COM, "plover_reader/plover-sim", "--max-time", "60", "--exit-on-eof", "--uid", "1A2B3C4D");
   try {
@@ -39,13 +49,19 @@ test("a page closed during a command frees the port for the next page", async ()
     await new Promise((r) => setTimeout(r, 300));
     const closedAt = Date.now();
     await first.close();
+    // Released at the latest when the running wait returns (5 s after it began).
+    await logLine(/connection 1 closed/, 10000);
+    await logLine(/connection 1 released object 1\b/, 10000);
+    assert.ok(Date.now() - closedAt < 8000, `released ${Date.now() - closedAt} ms after the page closed`);
 
+    // The next page has the port to itself: no reader thread of the first takes its bytes.
     const next = await openPage(browser, bridge.page("plover.html"));
     const results = await next.evaluate(PAGE_SCRIPT, bridge.url, COM, "session");
     assert.deepEqual(results, { open: true, found: "1 BBFF701A2B3C4D74", closed: true });
-    // At the latest when the running wait returned.
-    assert.ok(Date.now() - closedAt < 15000);
     await next.close();
+    await logLine(/connection 2 released object 1\b/, 10000);
+    // The log names connections and objects, never what a card said.
+    assert.doesNotMatch(bridge.log(), /1A2B3C4D/);
   } finally {
     await sim.stop();
   }

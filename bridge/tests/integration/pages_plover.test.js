@@ -51,13 +51,28 @@ test("card session in polling mode: find, beep, display, halt, close", () =>
 test("event mode: the reader's data arrives as cardEvent, and so does the find card's answer", () =>
   withReader(async (sim) => {
     const page = await ploverPage();
+    const data = [];
+    await page.exposeFunction("recordData", (d) => data.push(d));
+    await page.$eval("#data", (e) =>
+      new MutationObserver(() => window.recordData(e.textContent)).observe(e, { childList: true, characterData: true, subtree: true }));
     await page.click("#listen");
     await waitForText(page, "status", "open, waiting for the reader");
     await sim.request("unasked BBFF01020304050607");
+    await waitForText(page, "found", /^[01] /);
     await waitForText(page, "status", "closed");
-    // The answer to the find card was taken by the event: the command itself saw nothing.
-    assert.equal(await text(page, "found"), "0 ");
-    await waitForText(page, "data", "BBFF701A2B3C4D74");
+    // The reader's own message, through the event and FunGetEveData.
+    assert.equal(data[0], "BBFF01020304050607");
+    // The find card's answer is taken by the event when the port's notification is
+    // dispatched before the command looks at the port, as it is but on a loaded machine;
+    // then the command returns "0 ". Either way the answer reaches the page once.
+    const found = await text(page, "found");
+    if (found === "0 ") {
+      await waitForText(page, "data", "BBFF701A2B3C4D74");
+      assert.deepEqual(data, ["BBFF01020304050607", "BBFF701A2B3C4D74"]);
+    } else {
+      assert.equal(found, "1 BBFF701A2B3C4D74");
+      assert.deepEqual(data, ["BBFF01020304050607"]);
+    }
     await page.close();
   }));
 
@@ -65,6 +80,8 @@ test("a beep count past a byte: the control's box reaches the page, the session 
   withReader(async () => {
     const page = await ploverPage({ beeps: "256" });
     await page.click("#session");
+    // The port reads "closed" before the session too: the display's answer comes first.
+    await waitForText(page, "lcd", /^1 /);
     await waitForText(page, "status", "closed");
     assert.equal(await text(page, "box"), "Overflow");
     assert.deepEqual(page.dialogs, ["Overflow"]);

@@ -37,7 +37,7 @@ test("cards presented to the reader reach the page in both notations", async () 
     assert.equal(await text(page, "cardNum"), "4294967295");
     await page.click("#close");
     await waitForText(page, "status", "closed");
-    assert.deepEqual(page.messages.filter((m) => /error/.test(m)), []);
+    assert.deepEqual(page.errors, []);
   } finally {
     await sim.stop();
   }

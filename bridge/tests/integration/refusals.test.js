@@ -43,6 +43,7 @@ test("origins off the allowlist are refused before the upgrade", async () => {
   for (const origin of [undefined, "http://evil.example", "null", `http://127.0.0.1:${bridge.port + 1}`, "http://localhost.evil.example"]) {
     await assert.rejects(wsConnect(bridge.url, { origin }), { status: 403 }, `origin ${origin}`);
   }
+  assert.match(bridge.log(), /refused origin "http:\/\/evil\.example"/);
   const allowed = await wsConnect(bridge.url, { origin: ALSO_ALLOWED });
   assert.equal((await allowed.hello()).result.version, 1);
   await allowed.close();
@@ -114,15 +115,21 @@ test("a 1 MB frame closes that connection only", async () => {
   await stillServes();
 });
 
-test("a frame the client did not mask closes that connection only", async () => {
-  const { status, socket, rest } = await rawUpgrade(bridge.port, { origin: bridge.origin });
-  assert.equal(status, 101);
-  socket.write(frame(1, JSON.stringify({ op: "hello", id: 1, version: 1 }), { mask: false }));
-  const seen = await readUntilClosed(socket, rest);
-  assert.ok(seen.ended, "the bridge closed the socket");
-  assert.ok(!seen.frames.some((f) => f.opcode === 1), "no reply to the unmasked frame");
-  if (seen.closeCode !== null) assert.equal(seen.closeCode, 1002);
-  await stillServes();
+test("a frame the client did not mask, or a binary one, closes that connection only", async () => {
+  const hello = JSON.stringify({ op: "hello", id: 1, version: 1 });
+  for (const [name, bytes] of [
+    ["unmasked", frame(1, hello, { mask: false })],
+    ["binary", frame(2, hello)],
+  ]) {
+    const { status, socket, rest } = await rawUpgrade(bridge.port, { origin: bridge.origin });
+    assert.equal(status, 101);
+    socket.write(bytes);
+    const seen = await readUntilClosed(socket, rest);
+    assert.ok(seen.ended, `${name}: the bridge closed the socket`);
+    assert.ok(!seen.frames.some((f) => f.opcode === 1), `${name}: no reply`);
+    assert.equal(seen.closeCode, 1002, name);
+    await stillServes();
+  }
 });
 
 test("a message in fragments, a ping and the close handshake work", async () => {
@@ -148,5 +155,29 @@ test("a message in fragments, a ping and the close handshake work", async () => 
 
   const { code } = await peer.close(1000);
   assert.equal(code, 1000);
+  await stillServes();
+});
+
+test("a page's limits: 16 objects, 32 calls waiting; the page serves on within them", async () => {
+  const peer = await wsConnect(bridge.url, { origin: bridge.origin });
+  await peer.hello();
+  const objects = [];
+  for (let i = 0; i < 16; i++) objects.push(await peer.create("PloverOCX.Plover"));
+  const seventeenth = await peer.send({ op: "create", progid: "PloverOCX.Plover" });
+  assert.equal(seventeenth.error?.code, "limit");
+  assert.equal(seventeenth.error.number, -2147024882);
+  // A released object makes room again.
+  assert.equal((await peer.send({ op: "release", object: objects.pop() })).result, null);
+  objects.push(await peer.create("PloverOCX.Plover"));
+
+  // One wait runs while 40 more queue up behind it: past 32 the calls are refused at once.
+  const calls = Array.from({ length: 41 }, () => peer.call(objects[0], "DelayTime", 50));
+  const replies = await Promise.all(calls);
+  const refused = replies.filter((r) => r.error?.code === "limit").length;
+  const served = replies.filter((r) => !r.error).length;
+  assert.equal(refused + served, 41, JSON.stringify(replies.find((r) => r.error && r.error.code !== "limit")));
+  assert.ok(refused >= 41 - 33 && served >= 32, `${served} served, ${refused} refused`);
+  assert.equal((await peer.call(objects[0], "HexToDec", "FF")).result, "255");
+  await peer.close();
   await stillServes();
 });

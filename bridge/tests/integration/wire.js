@@ -63,7 +63,7 @@ export class Peer {
 
   async create(progid) {
     const reply = await this.send({ op: "create", progid });
-    if (reply.error) throw Object.assign(new Error(reply.error.description), reply.error);
+    if (reply.error) throw Object.assign(new Error(`${reply.error.description} (${reply.error.number})`), reply.error);
     return reply.result.object;
   }
 
@@ -122,18 +122,30 @@ export function frame(opcode, payload, { fin = true, mask = true } = {}) {
 }
 
 // What the bridge sent on a raw socket until it closed it: its frames' opcodes and
-// payloads (a close frame's code in closeCode).
+// payloads (a close frame's code in closeCode). A close frame is answered, as a client
+// completes the close handshake.
 export function readUntilClosed(socket, rest, ms = 10000) {
   return new Promise((resolve) => {
     let bytes = rest;
+    let ended = false;
+    let answered = false;
     const done = () => {
       clearTimeout(timer);
-      resolve({ ...parseFrames(bytes), ended: ended });
+      resolve({ ...parseFrames(bytes), ended });
     };
-    let ended = false;
     const timer = setTimeout(() => { socket.destroy(); done(); }, ms);
-    socket.on("data", (chunk) => { bytes = Buffer.concat([bytes, chunk]); });
+    const look = () => {
+      const { closeCode } = parseFrames(bytes);
+      if (closeCode !== null && !answered) {
+        answered = true;
+        const code = Buffer.alloc(2);
+        code.writeUInt16BE(closeCode);
+        socket.write(frame(8, code));
+      }
+    };
+    socket.on("data", (chunk) => { bytes = Buffer.concat([bytes, chunk]); look(); });
     socket.once("close", () => { ended = true; done(); });
+    look();
   });
 }
 
