@@ -33,7 +33,7 @@ const CALLS = Number(process.env.BENCH_CALLS || 200);
 const PAUSE_MS = 20; // between two calls, on both sides, as a page between clicks
 const PAGES = 50;
 const COM = 231;
-// The beep command: 6 bytes out, a 4-byte reply.
+// The beep command: an 8-byte frame out, a 4-byte reply.
 const METHOD = "FunBeepLED";
 const ARGS = ["1", "1", "0", "1"];
 const IN_PROCESS_EXE = path.join(build, arch, "bench/plover_call_bench.exe");
