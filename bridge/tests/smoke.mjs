@@ -2,12 +2,14 @@
 // raw WebSocket client: hello, create, calls, events, a box, release. Run by smoke.sh,
 // which starts the bridge and the simulators and passes where they are:
 //   node smoke.mjs <bridge port> <plover COM> <plover sim fifo> <wren COM> <wren sim fifo>
-//                  <telephony port> <the bridge's log file>
+//                  <telephony port> <the bridge's log file> <the bridge's process ID>
 import { appendFileSync, readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import WebSocket from 'ws';
 
-const [bridgePort, ploverCom, ploverFifo, wrenCom, wrenFifo, telephonyPort, bridgeLog] = process.argv.slice(2);
+const [bridgePort, ploverCom, ploverFifo, wrenCom, wrenFifo, telephonyPort, bridgeLog, bridgePid] =
+  process.argv.slice(2);
 const origin = `http://127.0.0.1:${bridgePort}`;
 
 // A connection whose every incoming message is kept in order, so a test can say what
@@ -93,6 +95,11 @@ const cases = {
     assert.equal(shown.answer, 'OK');
     assert.ok(shown.text.length > 0, 'the box has its text');
     assert.equal(closedReply.error, undefined);
+
+    // A control's own run-time error, as a script sees it: 0x800A0000 + its code.
+    const { reply: refused } = await page.request({ op: 'call', object: reader, method: 'FunFindCard', args: ['1'] });
+    assert.deepEqual(refused.error, { number: 0x800A1F52 | 0, description: 'Operation valid only when the port is open', source: '' });
+    assert.equal(refused.result, undefined);
 
     assert.equal(await page.call(reader, 'OpenPort1', ploverCom, '9600'), true);
     const waitFrom = page.messages.length;
@@ -195,6 +202,19 @@ async function releasedWhenThePageGoes() {
 }
 cases.released = releasedWhenThePageGoes;
 
+// Quit (here the close message Windows sends to the program's windows, as the tray's
+// menu and the end of the session do): a page still connected is told the bridge goes
+// away (1001); smoke.sh then sees the program end well and the log release its object.
+async function quitWithAPageConnected() {
+  const page = await Page.open(`ws://127.0.0.1:${bridgePort}/`);
+  await page.ok({ op: 'hello', version: 1 });
+  await create(page, 'PWren.Wren', ['OpenPort'], []);
+  await new Promise((resolve, reject) => execFile('wine', ['taskkill', '/pid', bridgePid],
+    (error) => (error ? reject(error) : resolve())));
+  const code = await Promise.race([page.closed, sleep(15000).then(() => 'no close')]);
+  assert.equal(code, 1001);
+}
+
 async function main() {
   const page = await Page.open(`ws://127.0.0.1:${bridgePort}/`);
   const hello = await page.ok({ op: 'hello', version: 1 });
@@ -215,6 +235,13 @@ async function main() {
     /HTTP 403/);
   page.ws.close(1000);
   assert.equal(await page.closed, 1000);
+  try {
+    await quitWithAPageConnected();
+    console.log('ok quit');
+  } catch (e) {
+    failed++;
+    console.log(`FAIL quit: ${e.stack}`);
+  }
   console.log(failed ? `${failed} failed` : 'all passed');
   process.exit(failed ? 1 : 0);
 }

@@ -84,16 +84,25 @@ port=$(free_port)
 wine "$exe" --port "$port" --examples >"$scratch/bridge.out" 2>"$scratch/bridge.err" &
 bridge_pid=$!
 pids+=("$bridge_pid")
-wait_for_line "$scratch/bridge.out" "listening on 127.0.0.1:$port" 30 || exit 1
+wait_for_line "$scratch/bridge.out" "listening on 127.0.0.1:$port, process [0-9]+" 30 || exit 1
+windows_pid=$(sed -n 's/.*, process \([0-9]*\).*/\1/p' "$scratch/bridge.out" | head -n 1)
 
 status=0
 timeout 120 node "$here/smoke.mjs" "$port" "$plover_com" "$scratch/plover.in" "$wren_com" \
-  "$scratch/wren.in" "$telephony_port" "$log" || status=1
+  "$scratch/wren.in" "$telephony_port" "$log" "$windows_pid" || status=1
+
+# Quit ends the program, and well.
+for ((i = 0; i < 150; i++)); do kill -0 "$bridge_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$bridge_pid" 2>/dev/null; then
+  echo "FAIL quit: devicebridge.exe still runs 15 s after it was asked to close"; status=1
+else
+  wait "$bridge_pid"; rc=$?
+  [[ $rc -eq 0 ]] || { echo "FAIL quit: devicebridge.exe ended with $rc"; status=1; }
+fi
 
 # The log: the page's connection, its objects made and released, its close; none of
 # what the session read.
-sleep 1
-for pattern in 'listening' 'opened' 'created' 'released' 'closed' 'refused'; do
+for pattern in 'listening' 'opened' 'created' 'released' 'closed' 'refused' 'closed: bridge closing'; do
   if ! grep -qi "$pattern" "$log"; then
     echo "FAIL log: no '$pattern' line in $log"; status=1
   fi

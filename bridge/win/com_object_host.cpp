@@ -4,10 +4,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-#include "container/client_site.h"
-#include "container/event_discovery.h"
-#include "container/event_sink.h"
-#include "container/units.h"
+#include "container/embedded_control.h"
 #include "container/variant.h"
 #include "script_error.h"
 #include "type_members.h"
@@ -17,8 +14,6 @@
 
 namespace devicebridge {
 namespace {
-
-constexpr SIZE kDefaultPixels{100, 50};  // for a control that reports no extent
 
 struct SafetyRequest {
   const IID* iid;
@@ -117,48 +112,40 @@ struct ExcepInfo {
 
 }  // namespace
 
-// One control of the connection, from creation to release.
-class ComObjectHost::Hosted final : public container::EventHandler {
+// One control of the connection, from creation to release, embedded as a browser
+// embeds it (the shared container pieces); its events go to the connection's session.
+class ComObjectHost::Hosted final : public container::EventHandler,
+                                    private container::EmbeddingObserver {
  public:
-  Hosted(std::uint32_t handle, EventTarget& events) : handle_(handle), events_(events) {}
+  Hosted(std::uint32_t handle, EventTarget& events, container::HostWindow& window)
+      : handle_(handle), events_(events), embedded_(window, *this, *this, L"devicebridge") {}
   Hosted(const Hosted&) = delete;
   Hosted& operator=(const Hosted&) = delete;
-  ~Hosted() override { Close(); }
+  // Deactivates, closes, unadvises and drops every interface; the control's last
+  // reference goes here, so its ports, sockets and devices close now.
+  ~Hosted() override { embedded_.Release(); }
 
-  HRESULT Create(const CLSID& clsid, container::HostWindow& window, bridge::Created& created) {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                  unknown_.put_void());
-    if (SUCCEEDED(hr) && !unknown_) hr = E_POINTER;
-    if (SUCCEEDED(hr)) hr = unknown_.As(IID_IDispatch, dispatch_);
+  HRESULT Create(const CLSID& clsid, bridge::Created& created) {
+    HRESULT hr = embedded_.Create(clsid);
+    if (SUCCEEDED(hr) && !embedded_.dispatch()) hr = E_NOINTERFACE;  // nothing to call
     if (FAILED(hr)) {
-      unknown_.reset();
+      embedded_.Release();
       return hr;
     }
-    AskSafety();
-    site_ = ax::MakeObject<container::ClientSite>(window.Ensure());
-    if (!site_) return E_OUTOFMEMORY;
-    // A control that asks for its site first (OLEMISC_SETCLIENTSITEFIRST) gets it before
-    // its persistence is initialised; every other control after, as browsers do.
-    DWORD misc = 0;
-    const bool site_first = SUCCEEDED(unknown_.As(IID_IOleObject, ole_object_)) &&
-                            SUCCEEDED(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
-                            (misc & OLEMISC_SETCLIENTSITEFIRST);
-    if (site_first) SetSite();
-    InitNew();
-    if (!site_first) SetSite();
-    Activate(window);
-    created.events = AdviseEvents(clsid);
-    created.members = MembersOf(dispatch_.get());
+    created.members = MembersOf(embedded_.dispatch().get());
+    created.events = EventNamesOf(embedded_.event_info().get());
     return S_OK;
   }
 
   bridge::CallOutcome Call(bridge::MemberKind kind, const std::string& member,
                            const std::vector<bridge::Value>& args) {
     bridge::CallOutcome outcome;
+    // Held until the call returns, whatever runs inside it.
+    const win::ComPtr<IDispatch> dispatch = embedded_.dispatch();
     std::wstring wide = ToWide(member);
     LPOLESTR names[] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
-    if (FAILED(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
+    if (!dispatch || FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
       outcome.unknown_member = true;
       return outcome;
     }
@@ -168,7 +155,7 @@ class ComObjectHost::Hosted final : public container::EventHandler {
     }
     Arguments arguments;
     ExcepInfo excep;
-    HRESULT hr = arguments.Prepare(args, ParameterTypesOf(dispatch_.get(), id, how->invoke));
+    HRESULT hr = arguments.Prepare(args, ParameterTypesOf(dispatch.get(), id, how->invoke));
     if (FAILED(hr)) {
       outcome.error = ScriptErrorOf(hr, excep.value);
       return outcome;
@@ -181,37 +168,16 @@ class ComObjectHost::Hosted final : public container::EventHandler {
     }
     container::Variant result;
     UINT arg_error = 0;
-    // The control may be released by what runs inside the call; keep it until it returns.
-    win::ComPtr<IDispatch> dispatch = dispatch_;
     hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, how->flags, &params,
                           how->flags == DISPATCH_PROPERTYPUT ? nullptr : result.get(),
                           &excep.value, &arg_error);
     if (FAILED(hr)) {
       outcome.error = ScriptErrorOf(hr, excep.value);
-    } else {
-      outcome.result = FromVariant(result.value());
+      return outcome;
     }
+    outcome.result = FromVariant(result.value());
     outcome.byref = arguments.ByRef();
     return outcome;
-  }
-
-  // Deactivates, closes, unadvises and drops every interface; the control's last
-  // reference goes here, so its ports, sockets and devices close now.
-  void Close() {
-    if (!unknown_) return;
-    if (in_place_) in_place_->InPlaceDeactivate();
-    if (ole_object_) ole_object_->Close(OLECLOSE_NOSAVE);
-    if (connection_) connection_->Unadvise(cookie_);
-    if (sink_) sink_->Detach();
-    if (ole_object_ && site_set_) ole_object_->SetClientSite(nullptr);
-    if (site_) site_->SetPositionHandler({});
-    connection_.reset();
-    sink_.reset();
-    in_place_.reset();
-    ole_object_.reset();
-    dispatch_.reset();
-    site_.reset();
-    unknown_.reset();
   }
 
   void OnFired(const std::string& name, const DISPPARAMS* params) override {
@@ -223,82 +189,20 @@ class ComObjectHost::Hosted final : public container::EventHandler {
   }
 
  private:
-  void AskSafety() {
+  // What a browser asks before it scripts a control and hands it page data.
+  void OnCreated(IUnknown* control, const CLSID&) override {
     win::ComPtr<IObjectSafety> safety;
-    if (FAILED(unknown_.As(IID_IObjectSafety, safety))) return;
+    if (FAILED(win::ComPtr<IUnknown>(control).As(IID_IObjectSafety, safety))) return;
     for (const auto& request : kSafety) {
       safety->SetInterfaceSafetyOptions(*request.iid, request.option, request.option);
     }
   }
-
-  void InitNew() {
-    win::ComPtr<IPersistPropertyBag> bag;
-    if (SUCCEEDED(unknown_.As(IID_IPersistPropertyBag, bag))) {
-      bag->InitNew();
-      return;
-    }
-    win::ComPtr<IPersistStreamInit> stream;
-    if (SUCCEEDED(unknown_.As(IID_IPersistStreamInit, stream))) stream->InitNew();
-  }
-
-  void SetSite() {
-    site_set_ = true;
-    if (!ole_object_) return;
-    ole_object_->SetClientSite(site_.get());
-    ole_object_->SetHostNames(L"devicebridge", nullptr);
-  }
-
-  void Activate(container::HostWindow& window) {
-    if (!ole_object_) return;
-    SIZE size = kDefaultPixels;
-    SIZEL himetric{};
-    if (SUCCEEDED(ole_object_->GetExtent(DVASPECT_CONTENT, &himetric))) {
-      size = {container::HimetricToPixels(himetric.cx), container::HimetricToPixels(himetric.cy)};
-    }
-    if (size.cx <= 0 || size.cy <= 0) size = kDefaultPixels;
-    RECT rect{8, 8, 8 + size.cx, 8 + size.cy};
-    site_->SetRect(rect);
-    window.FitTo(rect);
-    site_->SetPositionHandler([this](const RECT& moved) {
-      win::ComPtr<IOleInPlaceObject> in_place;
-      if (SUCCEEDED(unknown_.As(IID_IOleInPlaceObject, in_place))) {
-        in_place->SetObjectRects(&moved, &moved);
-      }
-    });
-    ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, window.handle(), &rect);
-    unknown_.As(IID_IOleInPlaceObject, in_place_);
-  }
-
-  // Advises the sink on the default source interface; the names of its events.
-  std::vector<std::string> AdviseEvents(const CLSID& clsid) {
-    container::EventInterface events;
-    if (FAILED(container::FindEventInterface(unknown_.get(), clsid, events))) return {};
-    win::ComPtr<IConnectionPointContainer> points;
-    if (FAILED(unknown_.As(IID_IConnectionPointContainer, points)) ||
-        FAILED(points->FindConnectionPoint(events.iid, connection_.put())) || !connection_) {
-      connection_.reset();
-      return {};
-    }
-    sink_ = ax::MakeObject<container::EventSink>(events.iid, events.info, this);
-    if (!sink_ || FAILED(connection_->Advise(static_cast<IDispatch*>(sink_.get()), &cookie_))) {
-      sink_.reset();
-      connection_.reset();
-      return {};
-    }
-    return EventNamesOf(events.info.get());
-  }
+  // A step that fails leaves the control as far as it got, as in a browser.
+  void OnStepFailed(const char*, HRESULT) override {}
 
   std::uint32_t handle_;
   EventTarget& events_;
-  win::ComPtr<IUnknown> unknown_;
-  win::ComPtr<IDispatch> dispatch_;
-  win::ComPtr<IOleObject> ole_object_;
-  win::ComPtr<IOleInPlaceObject> in_place_;
-  win::ComPtr<container::ClientSite> site_;
-  bool site_set_ = false;
-  win::ComPtr<IConnectionPoint> connection_;
-  win::ComPtr<container::EventSink> sink_;
-  DWORD cookie_ = 0;
+  container::EmbeddedControl embedded_;
 };
 
 ComObjectHost::ComObjectHost(EventTarget& events) : events_(events) {}
@@ -318,12 +222,12 @@ bridge::CreateOutcome ComObjectHost::Create(const bridge::ControlEntry& control)
     return outcome;
   }
   const std::uint32_t handle = next_handle_++;
-  auto hosted = std::make_unique<Hosted>(handle, events_);
+  auto hosted = std::make_unique<Hosted>(handle, events_, window_);
   bridge::Created created;
   created.handle = handle;
   const std::uint32_t outer = running_;
   running_ = 0;
-  hr = hosted->Create(clsid, window_, created);
+  hr = hosted->Create(clsid, created);
   running_ = outer;
   if (FAILED(hr)) {
     outcome.hresult = static_cast<std::int32_t>(hr);

@@ -93,7 +93,10 @@ int Run() {
     Tell(error, true);
     return 1;
   }
-  Tell("devicebridge listening on 127.0.0.1:" + std::to_string(options.port), false);
+  // The process ID lets a script close the bridge as the session's end would.
+  Tell("devicebridge listening on 127.0.0.1:" + std::to_string(options.port) + ", process " +
+           std::to_string(GetCurrentProcessId()),
+       false);
   for (const auto& rejected : origins.rejected()) Tell("allowlist: dropped " + rejected, true);
   tray.Run();
   server.Stop();
