@@ -70,6 +70,8 @@ function inProcessCalls() {
       output.push(text);
       const m = /^call \d+ (\d+) (.*)$/.exec(text);
       if (m && m[2].startsWith("1 ")) times.push(Number(m[1]) / 1000);
+      // A step of the embedding that failed, or an event: worth seeing beside the figures.
+      if (!m && text !== "ready" && text !== "done") console.log(`  plover_call_bench: ${text}`);
     });
     child.once("error", reject);
     child.once("close", (code) => {

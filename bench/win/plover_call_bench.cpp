@@ -1,8 +1,8 @@
 // plover_call_bench.exe: the in-process side of the bridge's overhead benchmark. Creates
-// PloverOCX.Plover the way the container host does (by ProgID, safety questions,
-// persistence initialised, client site, in-place activation in a hidden window), opens
-// the port in polling mode and calls one command through IDispatch by name, as a
-// script does, timing each call.
+// PloverOCX.Plover the way the container host and the bridge do (by ProgID, through the
+// shared embedding: safety questions, persistence initialised, client site, in-place
+// activation in a hidden window, events advised), opens the port in polling mode and
+// calls one command through IDispatch by name, as a script does, timing each call.
 //
 //   plover_call_bench <port> <count> <pause ms> <method> [string args...]
 //
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "container/client_site.h"
+#include "container/embedded_control.h"
 #include "container/host_window.h"
 #include "container/variant.h"
 #include "win/com_ptr.h"
@@ -80,73 +80,56 @@ class StringArgs {
   std::vector<VARIANT> values_;
 };
 
-// The control as a page holds it, from creation to release.
-class HostedControl {
+// The control as a page holds it: embedded by the container pieces the host and the
+// bridge share (safety asked for, persistence initialised, site, in-place activation, an
+// event sink), and called as a script engine calls it.
+class HostedControl final : public container::EventHandler, public container::EmbeddingObserver {
  public:
-  HRESULT Create(const wchar_t* progid, container::HostWindow& window) {
+  explicit HostedControl(container::HostWindow& window) : embedded_(window, *this, *this, L"plover_call_bench") {}
+
+  HRESULT Create(const wchar_t* progid) {
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(progid, &clsid);
-    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, unknown_.put_void());
-    if (SUCCEEDED(hr)) hr = unknown_.As(IID_IDispatch, dispatch_);
-    if (FAILED(hr)) return hr;
-    if (auto safety = unknown_.As<IObjectSafety>(IID_IObjectSafety)) {
-      safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
-                                        INTERFACESAFE_FOR_UNTRUSTED_CALLER);
-    }
-    site_ = ax::MakeObject<container::ClientSite>(window.Ensure());
-    if (!site_) return E_OUTOFMEMORY;
-    DWORD misc = 0;
-    const bool siteFirst = SUCCEEDED(unknown_.As(IID_IOleObject, ole_)) &&
-                           SUCCEEDED(ole_->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
-                           (misc & OLEMISC_SETCLIENTSITEFIRST);
-    if (siteFirst) ole_->SetClientSite(site_.get());
-    if (auto bag = unknown_.As<IPersistPropertyBag>(IID_IPersistPropertyBag)) {
-      bag->InitNew();
-    } else if (auto stream = unknown_.As<IPersistStreamInit>(IID_IPersistStreamInit)) {
-      stream->InitNew();
-    }
-    if (ole_ && !siteFirst) ole_->SetClientSite(site_.get());
-    if (ole_) {
-      RECT rect{8, 8, 108, 58};
-      site_->SetRect(rect);
-      window.FitTo(rect);
-      ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, window.handle(), &rect);
-    }
-    return S_OK;
+    if (SUCCEEDED(hr)) hr = embedded_.Create(clsid);
+    if (SUCCEEDED(hr) && !embedded_.dispatch()) hr = E_NOINTERFACE;
+    return hr;
   }
 
-  // The member by name, then the call, as a script engine makes it.
+  // The member by name, then the call.
   HRESULT Call(const std::string& method, const std::vector<std::string>& args, container::Variant& result) {
+    const win::ComPtr<IDispatch>& dispatch = embedded_.dispatch();
     std::wstring name = Wide(method);
     LPOLESTR names[] = {name.data()};
     DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) return hr;
     StringArgs values(args);
     DISPPARAMS params = values.Params();
     EXCEPINFO excep{};
     UINT argError = 0;
-    hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result.get(), &excep,
-                           &argError);
+    hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result.get(), &excep,
+                          &argError);
     SysFreeString(excep.bstrSource);
     SysFreeString(excep.bstrDescription);
     SysFreeString(excep.bstrHelpFile);
     return hr;
   }
 
-  ~HostedControl() {
-    if (ole_) {
-      if (auto inPlace = unknown_.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) inPlace->InPlaceDeactivate();
-      ole_->Close(OLECLOSE_NOSAVE);
-      ole_->SetClientSite(nullptr);
-    }
+  // The port is used in polling mode: an event would mean the reader spoke unasked.
+  void OnFired(const std::string& name, const DISPPARAMS*) override { std::printf("event %s\n", name.c_str()); }
+
+  void OnCreated(IUnknown* control, const CLSID&) override {
+    win::ComPtr<IObjectSafety> safety;
+    if (FAILED(win::ComPtr<IUnknown>(control).As(IID_IObjectSafety, safety))) return;
+    safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                      INTERFACESAFE_FOR_UNTRUSTED_CALLER);
+  }
+  void OnStepFailed(const char* step, HRESULT hr) override {
+    std::printf("step %s failed 0x%08lX\n", step, static_cast<unsigned long>(hr));
   }
 
  private:
-  win::ComPtr<IUnknown> unknown_;
-  win::ComPtr<IDispatch> dispatch_;
-  win::ComPtr<IOleObject> ole_;
-  win::ComPtr<container::ClientSite> site_;
+  container::EmbeddedControl embedded_;
 };
 
 // Waits `ms` milliseconds, dispatching the thread's messages as they come.
@@ -165,8 +148,8 @@ void PumpFor(DWORD ms) {
 int Run(const std::string& port, int count, DWORD pause, const std::string& method,
         const std::vector<std::string>& args) {
   container::HostWindow window(false);
-  HostedControl control;
-  if (HRESULT hr = control.Create(L"PloverOCX.Plover", window); FAILED(hr)) {
+  HostedControl control(window);
+  if (HRESULT hr = control.Create(L"PloverOCX.Plover"); FAILED(hr)) {
     std::printf("error create 0x%08lX\n", static_cast<unsigned long>(hr));
     return 1;
   }
