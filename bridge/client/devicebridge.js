@@ -183,10 +183,12 @@ export class Connection {
     }
   }
 
+  // A browser does not tell a page why its WebSocket never opened: nothing listening and
+  // an origin the bridge refused look the same here.
   #onClose() {
     const error = this.#opened
       ? clientError("closed", `The device bridge at ${this.#url} closed the connection`)
-      : clientError("no-bridge", `No device bridge answers at ${this.#url}: is devicebridge.exe running?`);
+      : clientError("no-bridge", `No device bridge answers at ${this.#url}: is devicebridge.exe running, and does it allow this page's origin?`);
     this.#fail(error);
   }
 

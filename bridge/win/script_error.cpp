@@ -1,5 +1,7 @@
 #include "script_error.h"
 
+#include <cstdio>
+
 #include "local_memory.h"
 #include "wide_text.h"
 
@@ -14,6 +16,12 @@ std::string SystemMessage(HRESULT hr) {
   std::wstring text(buffer ? buffer : L"", buffer ? length : 0);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.pop_back();
+  }
+  if (text.empty()) {
+    // No words for it on this system (Wine has few for the automation errors): its number.
+    char number[24];
+    std::snprintf(number, sizeof number, "Error 0x%08lX", static_cast<unsigned long>(hr));
+    return number;
   }
   return ToUtf8(text);
 }

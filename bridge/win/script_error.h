@@ -12,7 +12,8 @@ namespace devicebridge {
 // still owns and frees it.
 bridge::ScriptError ScriptErrorOf(HRESULT hr, EXCEPINFO& excep);
 
-// The system's text for an HRESULT, without the trailing line break; empty if none.
+// The system's text for an HRESULT, without the trailing line break; "Error 0x..."
+// when the system has none.
 std::string SystemMessage(HRESULT hr);
 
 }  // namespace devicebridge

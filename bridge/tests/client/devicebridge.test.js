@@ -183,7 +183,7 @@ test("no bridge listening: every request rejects with a clear error", async () =
   for (const error of [created, ready]) {
     assert.ok(error instanceof DeviceBridgeError);
     assert.equal(error.code, "no-bridge");
-    assert.equal(error.description, `No device bridge answers at ${url}: is devicebridge.exe running?`);
+    assert.equal(error.description, `No device bridge answers at ${url}: is devicebridge.exe running, and does it allow this page's origin?`);
   }
   // Later requests are refused at once, with the same words.
   await assert.rejects(c.create("PWren.Wren"), { code: "no-bridge" });
