@@ -30,7 +30,10 @@ const MEANINGS = {
   found: { 1: (hex) => `card ${hex.slice(6, -2)} answered (status ${hex.slice(4, 6)})`, 0: () => "no reply (the event took it)" },
   beep: { 1: (hex) => `the reader beeped (status ${hex.slice(4, 6)})`, 0: () => "not sent" },
   lcd: { 1: (hex) => `the display shows the text (the reader confirmed ${hex.slice(4, 8)})` },
-  data: { "": (hex) => `the reader's own message, then the find card's answer: card ${hex.slice(6, -2)}` },
+  data: {
+    "": (hex) => (hex.slice(4, 6) === "70" ? `the find card's answer, after the reader's own message: card ${hex.slice(6, -2)}`
+      : `the reader's own message (status ${hex.slice(4, 6)})`),
+  },
   // Wren: the card's five bytes in hexadecimal, and its last four as a 10-digit number.
   cardNum: { "": (digits) => `${Number(digits).toString(16).toUpperCase().padStart(8, "0")} in decimal: the card's last four bytes` },
 };
@@ -73,15 +76,21 @@ async function pollingSession(browser, bridge, beeps) {
 }
 
 // Event mode: the reader speaks first; the page answers with a find card, whose answer
-// comes as an event too.
+// comes as an event too, as a rule; now and then (seen on a busy machine) the command
+// returns the answer itself instead. The page shows it either way, and the demo says
+// which happened. Once the page says "closed", both fields are final (the event's data
+// was asked for before the port's close).
 async function eventSession(browser, bridge, sim) {
   const page = await openPlover(browser, bridge, "1");
   await page.click("#listen");
   await bed.waitForText(page, "status", "open, waiting for the reader");
   await sim.request("unasked BBFF01020304050607");
   await bed.waitForText(page, "status", "closed");
-  await bed.waitForText(page, "data", /^BBFF70/);
   await show(page);
+  const asEvent = (await bed.text(page, "data")).startsWith("BBFF70");
+  const asResult = (await bed.text(page, "found")).startsWith("1 BBFF70");
+  if (!asEvent && !asResult) throw new Error("the find card's answer reached the page neither as an event nor as a result");
+  if (!asEvent) console.log("  (this time the find card's answer came as the command's result, not as cardEvent)");
   return page;
 }
 
@@ -124,7 +133,7 @@ async function main() {
         const first = await pollingSession(browser, bridge, "1");
         await first.screenshot({ path: path.join(out, "bridge-plover.png"), fullPage: true });
         await first.close();
-        console.log("-- plover.html, event mode: the reader's own message and the find card's answer arrive as cardEvent");
+        console.log("-- plover.html, event mode: the reader's own message, then the find card's answer, arrive as cardEvent");
         await (await eventSession(browser, bridge, sim)).close();
         console.log("-- plover.html, card session with 256 beeps: the control's message box reaches the page");
         await (await pollingSession(browser, bridge, "256")).close();
