@@ -13,7 +13,6 @@
 // between two clicks.
 #include <windows.h>
 #include <objsafe.h>
-#include <ocidl.h>
 #include <ole2.h>
 
 #include <cstdio>
