@@ -230,7 +230,13 @@ async function main() {
       console.log(`FAIL ${name}: ${e.stack}`);
     }
   }
-  // An origin that is not allowed is refused at the upgrade, and the bridge goes on.
+  // The administrator's origins are let in; any other is refused at the upgrade, and
+  // the bridge goes on.
+  for (const allowed of ['https://desk.example', 'http://ward.example:8080', 'https://third.example']) {
+    const other = await Page.open(`ws://127.0.0.1:${bridgePort}/`, allowed);
+    other.ws.close(1000);
+    await other.closed;
+  }
   await assert.rejects(() => Page.open(`ws://127.0.0.1:${bridgePort}/`, 'http://elsewhere.example'),
     /HTTP 403/);
   page.ws.close(1000);

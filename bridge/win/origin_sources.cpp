@@ -18,7 +18,9 @@ const wchar_t kPolicyValue[] = L"AllowedOrigins";
 
 std::vector<std::string> PolicyOrigins() {
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+  // The 64-bit view, where policy is written, also from the 32-bit program.
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) !=
+      ERROR_SUCCESS) {
     return {};
   }
   const RegistryKey key(opened);
