@@ -29,5 +29,6 @@ demo_pages || status=1
 for folder in "${folders[@]}"; do
   "demo_$folder" || status=1
 done
+# The same controls from a browser without ActiveX, through the device bridge.
 demo_bridge || status=1
 exit $status
