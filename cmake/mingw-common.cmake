@@ -1,7 +1,8 @@
-# Shared part of the two mingw-w64 toolchain files; MINGW_TRIPLE is set by the caller.
+# Shared part of the mingw-w64 toolchain files; MINGW_TRIPLE is set by the caller.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER   ${MINGW_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++)
+# MINGW_THREAD_SUFFIX picks a thread model's compiler (-posix); empty: the default one.
+set(CMAKE_C_COMPILER   ${MINGW_TRIPLE}-gcc${MINGW_THREAD_SUFFIX})
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++${MINGW_THREAD_SUFFIX})
 set(CMAKE_RC_COMPILER  ${MINGW_TRIPLE}-windres)
 set(WIDL_EXECUTABLE    ${MINGW_TRIPLE}-widl)
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})

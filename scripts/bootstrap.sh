@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ libgtest-dev mingw-w64 mingw-w64-tools libwine-dev wine wine64
           wine32:i386 xvfb xauth locales clang libclang-rt-14-dev python3 msitools wixl gcab
           osslsigncode openssl chromium fonts-dejavu-core faketime
-          libboost1.74-dev nlohmann-json3-dev nodejs)
+          libboost1.74-dev nlohmann-json3-dev nodejs
+          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@ trap 'tools/wine/testbed.sh down >/dev/null 2>&1' EXIT
 
 . scripts/demo/common.sh
 . scripts/demo/pages.sh
+. scripts/demo/bridge.sh
 # Each control of controls.tsv brings its part: <folder>/demo.sh defines demo_<folder>.
 mapfile -t folders < <(python3 packaging/controls.py folder)
 for folder in "${folders[@]}"; do
@@ -28,4 +29,5 @@ demo_pages || status=1
 for folder in "${folders[@]}"; do
   "demo_$folder" || status=1
 done
+demo_bridge || status=1
 exit $status

@@ -1,5 +1,6 @@
 #pragma once
-// devicebridge.exe [--port N] [--allow-origin ORIGIN]... [--examples]
+// devicebridge.exe [--port N] [--allow-origin ORIGIN]... [--examples] [--help]
+// An option's value follows it as the next argument or after "=" (--port=8788).
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ struct Options {
   unsigned short port = kDefaultPort;
   std::vector<std::string> allow_origins;
   bool examples = false;
+  bool help = false;  // --help: show kUsage and start nothing
 };
 
 struct ParsedOptions {

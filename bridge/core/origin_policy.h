@@ -2,11 +2,18 @@
 // Who may open a connection: the page's Origin must be on the allowlist, and the Host
 // header must name the bridge's own loopback address and port (a page on a DNS name
 // that resolves to 127.0.0.1 cannot reach the bridge).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bridge {
+
+// An origin in the one spelling the allowlist compares: scheme and host in lower case,
+// the scheme's default port (http, ws: 80; https, wss: 443) and a trailing "/" left out.
+// Empty for anything that is not "scheme://host[:port]" (a path, a query, user
+// information, a port outside 1..65535, "null", an empty text).
+std::optional<std::string> NormalizeOrigin(std::string_view origin);
 
 class OriginAllowlist {
  public:

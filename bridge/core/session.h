@@ -3,8 +3,16 @@
 // refuses what is not allowed, runs the rest through the ObjectHost and answers through
 // the Outbox. Runs on the connection's apartment thread; requests are handed in one at a
 // time in the order they arrived.
+//
+// A control that waits dispatches messages, so the host may hand in the next frame, or
+// the page's going away, while a call is still running. Such a frame waits until the
+// running request has been answered, and ReleaseAll waits until the running call has
+// returned: a control is never called twice at once, nor released under its own call.
+// No exception leaves the session: a frame that cannot be read is answered bad-json.
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +24,8 @@
 #include "outbox.h"
 
 namespace bridge {
+
+struct Request;  // request.h
 
 class Session {
  public:
@@ -38,7 +48,8 @@ class Session {
   void OnBox(std::uint32_t handle, const std::string& text, const std::string& caption,
              const std::string& buttons, const std::string& answer);
 
-  // The page went away: every object released, in the order they were made.
+  // The page went away: every object released, in the order they were made. The
+  // session is over: frames handed in after it are dropped.
   void ReleaseAll();
 
   std::size_t objects() const { return objects_.size(); }
@@ -53,6 +64,22 @@ class Session {
   bool greeted_ = false;
   std::uint32_t next_object_ = 1;
   std::map<std::uint32_t, std::uint32_t> objects_;  // page's object number -> host handle
+
+  void Run(std::string_view text);
+  void Dispatch(std::string_view text);
+  void Hello(const Request& request);
+  void Create(const Request& request);
+  void Call(const Request& request);
+  void Release(const Request& request);
+  void ReleaseObjects();
+  std::optional<std::uint32_t> HandleOf(const nlohmann::json& object) const;
+  std::optional<std::uint32_t> ObjectOf(std::uint32_t handle) const;
+
+  bool running_ = false;          // a request is being dispatched (the host may re-enter)
+  bool ended_ = false;            // closed or released: nothing more is dispatched
+  bool release_waiting_ = false;  // ReleaseAll came in while a request ran
+  std::uint32_t calling_ = 0;     // the object whose call runs, 0 when none
+  std::deque<std::string> waiting_;  // frames handed in while a request ran
 };
 
 }  // namespace bridge

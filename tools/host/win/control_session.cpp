@@ -8,18 +8,14 @@
 #include "../core/logged_value.h"
 #include "../core/text_codec.h"
 #include "bitmap_file.h"
-#include "event_discovery.h"
 #include "log_writer.h"
-#include "property_bag.h"
+#include "container/property_bag.h"
 #include "safety_probe.h"
-#include "units.h"
-#include "variant.h"
+#include "container/variant.h"
 #include "variant_convert.h"
 
 namespace host {
 namespace {
-
-constexpr SIZE kDefaultPixels{100, 50};  // for a control that reports no extent
 
 void LogFailure(const char* step, HRESULT hr) { WriteRecord({"fail", step, FormatHresult(hr)}); }
 
@@ -72,145 +68,31 @@ void LogError(const std::string& member, HRESULT hr, EXCEPINFO& excep) {
 
 HRESULT ControlSession::Create(const std::string& name, Events events, const Properties* params) {
   const std::wstring wide_name = Widen(name);
-  HRESULT hr = ResolveClass(wide_name, clsid_);
+  CLSID clsid{};
+  HRESULT hr = ResolveClass(wide_name, clsid);
   if (SUCCEEDED(hr)) {
-    hr = CoCreateInstance(clsid_, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                          unknown_.put_void());
-    if (SUCCEEDED(hr) && !unknown_) hr = E_POINTER;
-  }
-  if (FAILED(hr)) {
-    unknown_.reset();
-    LogFailure("create", hr);
-    return hr;
-  }
-  const std::string progid = wide_name.front() == L'{' ? ProgIdOf(clsid_) : name;  // not empty
-  WriteRecord({"created", progid, GuidText(clsid_)});
-
-  unknown_.As(IID_IDispatch, dispatch_);
-  ProbeSafety(unknown_.get(), clsid_);
-
-  // A control that asks for its site first (OLEMISC_SETCLIENTSITEFIRST) gets it before
-  // its persistence is initialised; every other control after, as browsers do.
-  site_ = ax::MakeObject<ClientSite>(window_.Ensure());
-  DWORD misc = 0;
-  if (SUCCEEDED(unknown_.As(IID_IOleObject, ole_object_)) &&
-      SUCCEEDED(ole_object_->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
-      (misc & OLEMISC_SETCLIENTSITEFIRST)) {
-    SetSite();
-  }
-  InitialisePersistence(params);
-  if (!site_set_) SetSite();
-  Activate();
-  AdviseEvents(events);
-  return S_OK;
-}
-
-void ControlSession::InitialisePersistence(const Properties* params) {
-  if (params) {
-    if (HRESULT hr = LoadFromBag(*params); FAILED(hr)) LogFailure("load", hr);
-    return;
-  }
-  win::ComPtr<IPersistPropertyBag> bag;
-  if (SUCCEEDED(unknown_.As(IID_IPersistPropertyBag, bag))) {
-    if (HRESULT hr = bag->InitNew(); FAILED(hr)) LogFailure("init", hr);
-    return;
-  }
-  win::ComPtr<IPersistStreamInit> stream;
-  if (SUCCEEDED(unknown_.As(IID_IPersistStreamInit, stream))) {
-    if (HRESULT hr = stream->InitNew(); FAILED(hr)) LogFailure("init", hr);
-    return;
-  }
-  LogFailure("init", E_NOINTERFACE);
-}
-
-void ControlSession::SetSite() {
-  site_set_ = true;
-  if (!ole_object_ || !site_) return;
-  if (HRESULT hr = ole_object_->SetClientSite(site_.get()); FAILED(hr)) LogFailure("site", hr);
-  ole_object_->SetHostNames(L"host", nullptr);
-}
-
-bool ControlSession::ExtentInPixels(SIZE& pixels) {
-  SIZEL himetric{};
-  if (!ole_object_ || FAILED(ole_object_->GetExtent(DVASPECT_CONTENT, &himetric))) return false;
-  pixels.cx = HimetricToPixels(himetric.cx);
-  pixels.cy = HimetricToPixels(himetric.cy);
-  return true;
-}
-
-void ControlSession::Activate() {
-  if (!ole_object_) {
-    LogFailure("activate", E_NOINTERFACE);
-    return;
-  }
-  SIZE size = kDefaultPixels;
-  if (!ExtentInPixels(size) || size.cx <= 0 || size.cy <= 0) size = kDefaultPixels;
-  const RECT rect{8, 8, 8 + size.cx, 8 + size.cy};
-  site_->SetRect(rect);
-  window_.FitTo(rect);
-  // The in-place object is looked up when it is needed, so a control that replaces it
-  // after activation is still reached.
-  site_->SetPositionHandler([this](const RECT& moved) {
-    win::ComPtr<IOleInPlaceObject> in_place;
-    if (SUCCEEDED(unknown_.As(IID_IOleInPlaceObject, in_place))) {
-      in_place->SetObjectRects(&moved, &moved);
+    progid_ = wide_name.front() == L'{' ? ProgIdOf(clsid) : name;
+    container::EmbeddedControl::Load load;
+    if (params) {
+      load = [this, params](IUnknown* control) { return LoadFromBag(control, *params); };
     }
-  });
-  RECT verb_rect = rect;
-  const HRESULT hr = ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0,
-                                         window_.handle(), &verb_rect);
-  if (FAILED(hr)) LogFailure("activate", hr);
-  unknown_.As(IID_IOleInPlaceObject, in_place_);
+    hr = embedded_.Create(clsid, events, load);
+  }
+  if (FAILED(hr)) LogFailure("create", hr);
+  return hr;
 }
 
-// The first connection point the control enumerates, with the names of its interface
-// when the control's type information knows them.
-HRESULT ControlSession::EnumeratedEventPoint(EventInterface& events) {
-  win::ComPtr<IConnectionPointContainer> container;
-  HRESULT hr = unknown_.As(IID_IConnectionPointContainer, container);
-  win::ComPtr<IEnumConnectionPoints> points;
-  if (SUCCEEDED(hr)) hr = container->EnumConnectionPoints(points.put());
-  if (SUCCEEDED(hr) && !points) hr = E_POINTER;
-  ULONG fetched = 0;
-  if (SUCCEEDED(hr)) hr = points->Next(1, connection_.put(), &fetched);
-  if (hr == S_FALSE || (SUCCEEDED(hr) && (fetched != 1 || !connection_))) hr = CONNECT_E_NOCONNECTION;
-  if (SUCCEEDED(hr)) hr = connection_->GetConnectionInterface(&events.iid);
-  if (FAILED(hr)) return hr;
-  EventInterface named;
-  if (SUCCEEDED(FindEventInterface(unknown_.get(), clsid_, named)) && named.iid == events.iid) {
-    events.info = named.info;
-  }
-  return S_OK;
+void ControlSession::OnCreated(IUnknown* control, const CLSID& clsid) {
+  WriteRecord({"created", progid_, GuidText(clsid)});
+  ProbeSafety(control, clsid);
 }
 
-void ControlSession::AdviseEvents(Events how) {
-  EventInterface events;
-  HRESULT hr;
-  if (how == Events::kEnumerated) {
-    hr = EnumeratedEventPoint(events);
-  } else {
-    hr = FindEventInterface(unknown_.get(), clsid_, events);
-    win::ComPtr<IConnectionPointContainer> container;
-    if (SUCCEEDED(hr)) hr = unknown_.As(IID_IConnectionPointContainer, container);
-    if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(events.iid, connection_.put());
-  }
-  if (SUCCEEDED(hr) && !connection_) hr = E_POINTER;
-  if (SUCCEEDED(hr)) {
-    sink_ = ax::MakeObject<EventSink>(events.iid, events.info, &listener_);
-    hr = sink_ ? connection_->Advise(sink_.get(), &cookie_) : E_OUTOFMEMORY;
-  }
-  if (FAILED(hr)) {
-    connection_.reset();
-    if (sink_) sink_->Detach();
-    sink_.reset();
-    cookie_ = 0;
-    LogFailure("events", hr);
-  }
-}
+void ControlSession::OnStepFailed(const char* step, HRESULT hr) { LogFailure(step, hr); }
 
 void ControlSession::Invoke(const std::string& member, WORD flags,
                             const std::vector<ScriptArg>& args) {
   EXCEPINFO excep{};
+  const win::ComPtr<IDispatch>& dispatch_ = embedded_.dispatch();
   if (!dispatch_) {
     LogError(member, E_NOINTERFACE, excep);
     return;
@@ -240,7 +122,7 @@ void ControlSession::Invoke(const std::string& member, WORD flags,
     params.cNamedArgs = 1;
     params.rgdispidNamedArgs = &put_id;
   }
-  Variant result;
+  container::Variant result;
   UINT arg_error = 0;
   hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
                          (flags & DISPATCH_PROPERTYPUT) ? nullptr : result.get(), &excep,
@@ -261,7 +143,8 @@ void ControlSession::Invoke(const std::string& member, WORD flags,
 
 void ControlSession::LogExtent() {
   SIZEL himetric{};
-  HRESULT hr = ole_object_ ? ole_object_->GetExtent(DVASPECT_CONTENT, &himetric) : E_NOINTERFACE;
+  IOleObject* ole_object = embedded_.ole_object();
+  HRESULT hr = ole_object ? ole_object->GetExtent(DVASPECT_CONTENT, &himetric) : E_NOINTERFACE;
   if (FAILED(hr)) {
     LogFailure("extent", hr);
     return;
@@ -272,8 +155,8 @@ void ControlSession::LogExtent() {
 void ControlSession::Draw(const std::wstring& path) {
   win::ComPtr<IViewObject> view;
   SIZE size{};
-  HRESULT hr = unknown_.As(IID_IViewObject, view);
-  if (SUCCEEDED(hr) && !ExtentInPixels(size)) hr = E_FAIL;
+  HRESULT hr = win::ComPtr<IUnknown>(embedded_.unknown()).As(IID_IViewObject, view);
+  if (SUCCEEDED(hr) && !embedded_.ExtentInPixels(size)) hr = E_FAIL;
   if (SUCCEEDED(hr)) hr = DrawToBitmapFile(view.get(), size.cx, size.cy, path);
   if (FAILED(hr)) {
     LogFailure("draw", hr);
@@ -284,9 +167,9 @@ void ControlSession::Draw(const std::wstring& path) {
 
 void ControlSession::Save() {
   win::ComPtr<IPersistPropertyBag> persist;
-  HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
+  HRESULT hr = win::ComPtr<IUnknown>(embedded_.unknown()).As(IID_IPersistPropertyBag, persist);
   if (SUCCEEDED(hr)) {
-    auto bag = ax::MakeObject<PropertyBag>([](const std::wstring& name, const VARIANT& value) {
+    auto bag = ax::MakeObject<container::PropertyBag>([](const std::wstring& name, const VARIANT& value) {
       WriteRecord({"prop", Narrow(name), FormatValue(FromVariant(value))});
     });
     hr = bag ? persist->Save(bag.get(), TRUE, TRUE) : E_OUTOFMEMORY;
@@ -295,16 +178,16 @@ void ControlSession::Save() {
 }
 
 void ControlSession::Load(const Properties& properties) {
-  if (HRESULT hr = LoadFromBag(properties); FAILED(hr)) LogFailure("load", hr);
+  if (HRESULT hr = LoadFromBag(embedded_.unknown(), properties); FAILED(hr)) LogFailure("load", hr);
 }
 
-HRESULT ControlSession::LoadFromBag(const Properties& properties) {
+HRESULT ControlSession::LoadFromBag(IUnknown* control, const Properties& properties) {
   win::ComPtr<IPersistPropertyBag> persist;
-  HRESULT hr = unknown_.As(IID_IPersistPropertyBag, persist);
-  auto bag = ax::MakeObject<PropertyBag>();
+  HRESULT hr = win::ComPtr<IUnknown>(control).As(IID_IPersistPropertyBag, persist);
+  auto bag = ax::MakeObject<container::PropertyBag>();
   if (SUCCEEDED(hr) && !bag) hr = E_OUTOFMEMORY;
   for (size_t i = 0; SUCCEEDED(hr) && i < properties.size(); ++i) {
-    Variant value;
+    container::Variant value;
     hr = ToVariant(properties[i].second, *value.get());
     if (SUCCEEDED(hr)) hr = bag->Put(Widen(properties[i].first), value.value());
   }
@@ -313,29 +196,8 @@ HRESULT ControlSession::LoadFromBag(const Properties& properties) {
 }
 
 win::ComPtr<IUnknown> ControlSession::Release() {
-  if (!unknown_) return {};
-  if (in_place_) {
-    if (HRESULT hr = in_place_->InPlaceDeactivate(); FAILED(hr)) LogFailure("deactivate", hr);
-  }
-  if (ole_object_) {
-    if (HRESULT hr = ole_object_->Close(OLECLOSE_NOSAVE); FAILED(hr)) LogFailure("close", hr);
-  }
-  if (connection_) {
-    if (HRESULT hr = connection_->Unadvise(cookie_); FAILED(hr)) LogFailure("unadvise", hr);
-  }
-  if (sink_) sink_->Detach();
-  if (ole_object_ && site_set_) ole_object_->SetClientSite(nullptr);
-  if (site_) site_->SetPositionHandler({});
-  connection_.reset();
-  sink_.reset();
-  in_place_.reset();
-  ole_object_.reset();
-  dispatch_.reset();
-  site_.reset();
-  site_set_ = false;
-  cookie_ = 0;
-  win::ComPtr<IUnknown> last = std::move(unknown_);
-  unknown_.reset();
+  if (!embedded_.alive()) return {};
+  win::ComPtr<IUnknown> last = embedded_.Release();
   WriteRecord({"released"});
   return last;
 }

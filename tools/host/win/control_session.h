@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "../core/script_arg.h"
-#include "client_site.h"
-#include "event_discovery.h"
+#include "container/embedded_control.h"
 #include "win/com_ptr.h"
-#include "event_sink.h"
-#include "host_window.h"
+#include "event_listener.h"
+#include "container/host_window.h"
 
 namespace host {
 
@@ -24,20 +23,20 @@ namespace host {
 // EXCEPINFO says (deferred fill-in done here, once).
 void LogError(const std::string& member, HRESULT hr, EXCEPINFO& excep);
 
-class ControlSession {
+class ControlSession final : private container::EmbeddingObserver {
  public:
-  ControlSession(HostWindow& window, EventListener& listener)
-      : window_(window), listener_(listener) {}
+  ControlSession(container::HostWindow& window, EventListener& listener)
+      : embedded_(window, listener, *this, L"host") {}
   ControlSession(const ControlSession&) = delete;
   ControlSession& operator=(const ControlSession&) = delete;
-  ~ControlSession() { Release(); }
+  ~ControlSession() override { Release(); }
 
   // Everything up to advising the sink. Logs `created` (or `fail create`) and the
   // safety answers; a later step that fails is logged and the control stays usable
   // as far as it got. Returns the creation's HRESULT.
   // How the event connection point is found: through the default source interface (as
   // browsers do), or as the first point the control enumerates (as some containers do).
-  enum class Events { kDefaultSource, kEnumerated };
+  using Events = container::EmbeddedControl::Events;
   // With `params` the persistence is initialised by IPersistPropertyBag::Load from a bag
   // holding them, as a browser does for an <object> with <param>s; without, by InitNew.
   using Properties = std::vector<std::pair<std::string, ScriptArg>>;
@@ -56,34 +55,21 @@ class ControlSession {
   // IUnknown so that the caller decides when the last reference goes (a control must
   // not be destroyed while one of its own events is still on the stack).
   win::ComPtr<IUnknown> Release();
-  bool alive() const { return static_cast<bool>(unknown_); }
+  bool alive() const { return embedded_.alive(); }
   // The control and the site it was given, for tools that go past IDispatch.
-  IUnknown* unknown() const { return unknown_.get(); }
-  IOleClientSite* site() const { return site_.get(); }
-  const CLSID& clsid() const { return clsid_; }
-  const win::ComPtr<IDispatch>& dispatch() const { return dispatch_; }
+  IUnknown* unknown() const { return embedded_.unknown(); }
+  IOleClientSite* site() const { return embedded_.site(); }
+  const CLSID& clsid() const { return embedded_.clsid(); }
+  const win::ComPtr<IDispatch>& dispatch() const { return embedded_.dispatch(); }
 
  private:
-  void InitialisePersistence(const Properties* params);
-  HRESULT LoadFromBag(const Properties& properties);
-  void SetSite();
-  void Activate();
-  void AdviseEvents(Events how);
-  HRESULT EnumeratedEventPoint(EventInterface& events);
-  bool ExtentInPixels(SIZE& pixels);
+  // container::EmbeddingObserver: the records of the steps.
+  void OnCreated(IUnknown* control, const CLSID& clsid) override;
+  void OnStepFailed(const char* step, HRESULT hr) override;
+  HRESULT LoadFromBag(IUnknown* control, const Properties& properties);
 
-  HostWindow& window_;
-  EventListener& listener_;
-  CLSID clsid_{};
-  win::ComPtr<IUnknown> unknown_;
-  win::ComPtr<IDispatch> dispatch_;
-  win::ComPtr<IOleObject> ole_object_;
-  win::ComPtr<IOleInPlaceObject> in_place_;
-  win::ComPtr<ClientSite> site_;
-  bool site_set_ = false;
-  win::ComPtr<IConnectionPoint> connection_;
-  win::ComPtr<EventSink> sink_;
-  DWORD cookie_ = 0;
+  container::EmbeddedControl embedded_;
+  std::string progid_;  // of the control being created, for its `created` record
 };
 
 }  // namespace host

@@ -14,7 +14,8 @@
 #include "../core/script.h"
 #include "debug_runner.h"
 #include "log_writer.h"
-#include "message_box_watch.h"
+#include "box_log.h"
+#include "container/message_box_watch.h"
 #include "page_runner.h"
 #include "script_runner.h"
 #include "win/unique_handle.h"
@@ -71,7 +72,8 @@ int RunInOle(const std::function<int()>& body) {
   }
   int exit_code;
   {
-    MessageBoxWatch boxes;
+    BoxLog box_log;
+    container::MessageBoxWatch boxes(box_log);
     if (!boxes.active()) {
       WriteRecord({"fail", "msgboxhook", FormatHresult(HRESULT_FROM_WIN32(GetLastError()))});
     }

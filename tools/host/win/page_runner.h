@@ -16,10 +16,10 @@
 #include "../core/page.h"
 #include "control_proxy.h"
 #include "control_session.h"
-#include "host_window.h"
+#include "container/host_window.h"
 #include "page_dom.h"
 #include "script_engine.h"
-#include "variant.h"
+#include "container/variant.h"
 
 namespace host {
 
@@ -57,7 +57,7 @@ class PageRunner final : public PageServices, public ScriptOwner {
   class ObjectEvents;
   struct Timer {
     long id;
-    Variant code;
+    container::Variant code;
   };
 
   bool CreateObjects();
@@ -70,7 +70,7 @@ class PageRunner final : public PageServices, public ScriptOwner {
 
   const Page& page_;
   PageOptions options_;
-  HostWindow window_;
+  container::HostWindow window_;
   win::ComPtr<WindowObject> windowObject_;
   win::ComPtr<DocumentObject> document_;
   std::map<std::u16string, win::ComPtr<ElementObject>> elements_;

@@ -10,8 +10,8 @@
 
 #include "../core/script.h"
 #include "control_session.h"
-#include "event_sink.h"
-#include "host_window.h"
+#include "event_listener.h"
+#include "container/host_window.h"
 
 namespace host {
 
@@ -74,7 +74,7 @@ class ScriptRunner final : public EventListener {
   void DoResources(const Command& command);
 
   const Script& script_;
-  HostWindow window_;
+  container::HostWindow window_;
   std::unique_ptr<ControlSession> session_;
   std::vector<win::ComPtr<IUnknown>> deferred_;
   std::map<std::string, std::vector<const Command*>> handlers_;  // by lower-case event name

@@ -26,9 +26,10 @@
 
 #include "../../host/core/logged_value.h"
 #include "../../host/win/control_session.h"
-#include "../../host/win/host_window.h"
+#include "container/host_window.h"
 #include "../../host/win/log_writer.h"
-#include "../../host/win/message_box_watch.h"
+#include "container/message_box_watch.h"
+#include "../../host/win/box_log.h"
 #include "../../host/win/resource_probe.h"
 #include "win/com_ptr.h"
 #include "container_attack.h"
@@ -76,9 +77,9 @@ struct Options {
 // Creates the control as a browser does, runs `attack` on it and lets it go; the attack
 // returns the fields of its summary record.
 int Attack(const Options& o, const std::string& mode,
-           const std::function<std::vector<std::string>(host::ControlSession&, host::HostWindow&, size_t& events)>&
+           const std::function<std::vector<std::string>(host::ControlSession&, container::HostWindow&, size_t& events)>&
                attack) {
-  host::HostWindow window;
+  container::HostWindow window;
   CountingListener listener;
   host::ControlSession session(window, listener);
   if (FAILED(session.Create(host::Narrow(o.progid)))) return 3;
@@ -92,7 +93,7 @@ int Attack(const Options& o, const std::string& mode,
 }
 
 int Sweep(const Options& o) {
-  return Attack(o, "sweep", [&](host::ControlSession& session, host::HostWindow&, size_t& events) {
+  return Attack(o, "sweep", [&](host::ControlSession& session, container::HostWindow&, size_t& events) {
     win::ComPtr<IDispatch> dispatch;
     session.unknown()->QueryInterface(IID_IDispatch, dispatch.put_void());
     if (!dispatch) return std::vector<std::string>{"calls=0", "fail=no IDispatch"};
@@ -104,14 +105,14 @@ int Sweep(const Options& o) {
 }
 
 int Persist(const Options& o) {
-  return Attack(o, "persist", [](host::ControlSession& session, host::HostWindow&, size_t&) {
+  return Attack(o, "persist", [](host::ControlSession& session, container::HostWindow&, size_t&) {
     const PersistenceFigures f = AttackPersistence(session.unknown(), session.clsid());
     return std::vector<std::string>{"loads=" + std::to_string(f.loads), "wrong=" + std::to_string(f.wrong)};
   });
 }
 
 int Container(const Options& o) {
-  return Attack(o, "container", [](host::ControlSession& session, host::HostWindow& window, size_t&) {
+  return Attack(o, "container", [](host::ControlSession& session, container::HostWindow& window, size_t&) {
     const ContainerFigures f = AttackAsContainer(session.unknown(), session.site(), window.handle(), &PumpPending);
     return std::vector<std::string>{"calls=" + std::to_string(f.calls), "wrong=" + std::to_string(f.wrong)};
   });
@@ -126,7 +127,7 @@ void Plant() {
 }
 
 int Lifecycle(const Options& o) {
-  host::HostWindow window;
+  container::HostWindow window;
   CountingListener listener;
   const size_t warmup = 20;
   ResourceFigures start;
@@ -151,7 +152,7 @@ int Lifecycle(const Options& o) {
 }
 
 int Reload(const Options& o) {
-  host::HostWindow window;
+  container::HostWindow window;
   CountingListener listener;
   size_t unloaded = 0, can_unload = 0;
   for (size_t i = 0; i < o.count; ++i) {
@@ -181,7 +182,7 @@ int Reload(const Options& o) {
 }
 
 int Repeat(const Options& o) {
-  host::HostWindow window;
+  container::HostWindow window;
   CountingListener listener;
   host::ControlSession session(window, listener);
   if (FAILED(session.Create(host::Narrow(o.progid)))) return 3;
@@ -239,7 +240,8 @@ int wmain(int argc, wchar_t** argv) {
   if (FAILED(OleInitialize(nullptr))) return 1;
   int rc;
   {
-    host::MessageBoxWatch boxes;
+    host::BoxLog box_log;
+    container::MessageBoxWatch boxes(box_log);
     rc = hostile::Run(o);
   }
   OleUninitialize();

@@ -1,0 +1,3 @@
+#pragma once
+// Resource IDs of devicebridge.exe.
+#define IDI_DEVICEBRIDGE 1
