@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +15,9 @@
 
 namespace bridge {
 
-// A script value crossing the bridge: null, boolean, number or string.
+// A script value crossing the bridge: null, boolean, number or string. A page's
+// argument that is an integer in the 32-bit range arrives as value_t::number_integer,
+// any other number as value_t::number_float (script_value.h).
 using Value = nlohmann::json;
 
 // What a script sees of a failed call: number as JScript's e.number.

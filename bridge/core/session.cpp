@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include <iterator>
 #include <new>
 
 #include "log_record.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A failed IDispatch::Invoke as a script sees it: the number JScript shows as e.number,
-// the description and the source.
+// and the error's own text and source.
 #include <windows.h>
 #include <oaidl.h>
 

@@ -58,7 +58,12 @@ class Server::State : public std::enable_shared_from_this<Server::State> {
   void StopNow();
 
   // Connections, on the network thread.
-  bool RoomForConnection() const { return connections_.size() < config_.limits.connections; }
+  // Upgrades in their handshake count too, so that a burst of them cannot pass the limit.
+  bool RoomForConnection() const {
+    return connections_.size() + handshakes_ < config_.limits.connections;
+  }
+  void HandshakeStarted() { ++handshakes_; }
+  void HandshakeEnded() { --handshakes_; }
   std::uint64_t Add(const std::shared_ptr<WebSocketConnection>& connection);
   void Remove(std::uint64_t id);
   bool stopping() const { return stopping_; }
@@ -82,6 +87,7 @@ class Server::State : public std::enable_shared_from_this<Server::State> {
   std::map<std::uint64_t, std::weak_ptr<WebSocketConnection>> connections_;
   std::map<Apartment*, std::unique_ptr<Apartment>> retiring_;
   std::set<Apartment*> ended_;
+  std::size_t handshakes_ = 0;
   bool stopping_ = false;
 };
 
@@ -150,6 +156,7 @@ class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnect
 
  private:
   void OnAccepted(beast::error_code ec) {
+    server_->HandshakeEnded();
     if (ec || server_->stopping()) return;
     id_ = server_->Add(shared_from_this());
     server_->config().log->Write(bridge::log::Connected(id_, origin_));
@@ -332,6 +339,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
         return;
       }
       stream_.expires_never();
+      server_->HandshakeStarted();
       auto connection = std::make_shared<WebSocketConnection>(server_, stream_.release_socket());
       connection->Accept(std::move(request), origin);
       return;

@@ -23,6 +23,10 @@ TEST(Hello, ListsTheSuitesControls) {
                              {"progid", "PloverOCX.Plover"},
                              {"clsid", "{B56F7942-B054-416C-9BF8-C7339EB593D1}"}}) != controls.end())
       << controls.dump();
+  // On the wire, the keys in the order the protocol shows them.
+  const std::string start = R"({"type":"reply","id":1,"result":{"version":1,"controls":[{"name":")" +
+                            ControlList::Suite().entries()[0].name + R"(","progid":")";
+  EXPECT_EQ(world.out.sent[0].substr(0, start.size()), start);
 }
 
 TEST(Create, ReplyOnTheWire) {
