@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "file_reader.h"
 #include "local_memory.h"
 #include "origin_text.h"
@@ -11,14 +13,17 @@
 namespace devicebridge {
 namespace {
 
-const wchar_t kPolicyKey[] = L"Software\\Policies\\" SUITE_COMPANY_TEXT L"\\DeviceBridge";
+// Group policy's key, and the installer's own (the MSI's BRIDGE_ALLOWED_ORIGINS): group
+// policy owns the first, so the installer writes and removes only the second.
+const wchar_t* const kOriginKeys[] = {
+    L"Software\\Policies\\" SUITE_COMPANY_TEXT L"\\DeviceBridge",
+    L"Software\\" SUITE_COMPANY_TEXT L"\\DeviceBridge",
+};
 const wchar_t kPolicyValue[] = L"AllowedOrigins";
 
-}  // namespace
-
-std::vector<std::string> PolicyOrigins() {
+std::vector<std::string> KeyOrigins(const wchar_t* key_path) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
     return {};
   }
   const RegistryKey key(opened);
@@ -47,6 +52,16 @@ std::vector<std::string> PolicyOrigins() {
   } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
     const size_t end = data.find(L'\0');
     origins = SplitOrigins(ToUtf8(data.substr(0, end)));
+  }
+  return origins;
+}
+
+}  // namespace
+
+std::vector<std::string> PolicyOrigins() {
+  std::vector<std::string> origins;
+  for (const wchar_t* key : kOriginKeys) {
+    for (auto& origin : KeyOrigins(key)) origins.push_back(std::move(origin));
   }
   return origins;
 }
