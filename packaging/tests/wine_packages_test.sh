@@ -97,8 +97,16 @@ part_build() {
       grep -qx "clsid=$clsid" <<<"$inf" || fail "$arch: $name.inf has no clsid=$clsid"
       grep -qx "$dll=$dll" <<<"$inf" || fail "$arch: $name.inf does not add $dll"
     done
+    # The bridge is signed like the controls and carries the suite version.
+    if verify "$out/$arch/devicebridge.exe"; then pass "$arch: devicebridge.exe verifies"
+    else fail "$arch: devicebridge.exe does not verify"; cat "$scratch/verify.log"; fi
+    [[ $(python3 packaging/pe_version.py "$out/$arch/devicebridge.exe" SuiteVersion) == "$suite" ]] \
+      || fail "$arch: devicebridge.exe does not carry SuiteVersion $suite"
     msi=$out/DeviceControls-$suite-$arch.msi
     if verify "$msi"; then pass "$arch: MSI verifies"; else fail "$arch: $msi does not verify"; cat "$scratch/verify.log"; fi
+    in_msi=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' '$1 ~ /^f_/ && $3 ~ /devicebridge\.exe$/ {print $5}')
+    [[ -n $in_msi && $in_msi == $(python3 packaging/pe_version.py "$out/$arch/devicebridge.exe" | tr , .) ]] \
+      || fail "$arch: the MSI's File table gives devicebridge.exe the version '$in_msi'"
     for row in "${expected[@]}"; do
       IFS='|' read -r name dll progid clsid version <<<"$row"
       in_msi=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' -v f="$dll" '$1 == f {print $5}')
