@@ -30,10 +30,14 @@ RUN_VALUE = 'DeviceBridge'
 ORIGINS_VALUE = 'AllowedOrigins'
 # arch -> BRIDGE_AT_LOGON when the command line does not set it
 AT_LOGON_DEFAULT = {'x86': '1', 'x64': '0'}
+# While the bridge is removed (the whole product, or its feature) the conditions must hold,
+# or the installer leaves the component's values behind: the property that installed it
+# is not given again to the removal.
+REMOVING = 'REMOVE ~= "ALL" OR REMOVE >< "Bridge"'
 # component -> the condition it is installed under
 COMPONENT_CONDITIONS = {
-    'b_logon': 'BRIDGE_AT_LOGON = "1"',
-    'b_origins': 'BRIDGE_ALLOWED_ORIGINS',
+    'b_logon': 'BRIDGE_AT_LOGON = "1" OR ' + REMOVING,
+    'b_origins': 'BRIDGE_ALLOWED_ORIGINS OR ' + REMOVING,
 }
 NAMESPACE = uuid.UUID('5b0e3f5c-2a64-4f0e-9d7c-1f6e8a3b2c90')
 

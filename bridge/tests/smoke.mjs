@@ -6,6 +6,7 @@
 import { appendFileSync, readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import http from 'node:http';
 import WebSocket from 'ws';
 
 const [bridgePort, ploverCom, ploverFifo, wrenCom, wrenFifo, telephonyPort, bridgeLog, bridgePid] =
@@ -230,7 +231,22 @@ async function main() {
       console.log(`FAIL ${name}: ${e.stack}`);
     }
   }
-  // An origin that is not allowed is refused at the upgrade, and the bridge goes on.
+  // --examples serves its two folders only, and only under the bridge's own name.
+  const get = (path, host) => new Promise((resolve, reject) => {
+    http.get({ host: '127.0.0.1', port: bridgePort, path, headers: host ? { Host: host } : {} },
+      (res) => { res.resume(); resolve(res.statusCode); }).on('error', reject);
+  });
+  assert.equal(await get('/devicebridge.exe'), 404);
+  assert.equal(await get('/examples/bridge/../../devicebridge.exe'), 404);
+  assert.equal(await get('/examples/bridge/plover.html', `rebound.example:${bridgePort}`), 403);
+
+  // The administrator's origins are let in; any other is refused at the upgrade, and
+  // the bridge goes on.
+  for (const allowed of ['https://desk.example', 'http://ward.example:8080', 'https://third.example']) {
+    const other = await Page.open(`ws://127.0.0.1:${bridgePort}/`, allowed);
+    other.ws.close(1000);
+    await other.closed;
+  }
   await assert.rejects(() => Page.open(`ws://127.0.0.1:${bridgePort}/`, 'http://elsewhere.example'),
     /HTTP 403/);
   page.ws.close(1000);

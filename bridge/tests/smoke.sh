@@ -24,6 +24,7 @@ sims=$TESTBED_SOURCE_DIR/build/native/tools/sim
 scratch=$(mktemp -d /tmp/bridge-smoke.XXXXXX)
 pids=()
 cleanup() {
+  [[ -n ${policy_set:-} ]] && wine reg delete "HKLM\\Software\\Policies\\$maker" /f >/dev/null 2>&1
   for fd in ${plover_fd:-} ${wren_fd:-}; do exec {fd}>&-; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
@@ -79,6 +80,14 @@ log_dir=$(find "$TESTBED_WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/
 [[ -n $log_dir ]] || { echo "smoke.sh: no AppData/Local in the prefix" >&2; exit 1; }
 log=$log_dir/DeviceBridge/devicebridge.log
 rm -f "$log"
+
+# The administrator's allowlist: the policy value (REG_MULTI_SZ; one string may hold
+# several origins), beside --examples' own.
+maker=$(awk -F'\t' '$1 == "manufacturer" { print $2 }' "$TESTBED_SOURCE_DIR/suite.tsv")
+policy="HKLM\\Software\\Policies\\$maker\\DeviceBridge"
+wine reg add "$policy" /v AllowedOrigins /t REG_MULTI_SZ /d 'https://desk.example\0http://ward.example:8080; https://third.example' /f >/dev/null ||
+  { echo "smoke.sh: cannot write the policy" >&2; exit 1; }
+policy_set=1
 
 port=$(free_port)
 wine "$exe" --port "$port" --examples >"$scratch/bridge.out" 2>"$scratch/bridge.err" &

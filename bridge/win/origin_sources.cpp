@@ -13,17 +13,24 @@
 namespace devicebridge {
 namespace {
 
-// Group policy's key, and the installer's own (the MSI's BRIDGE_ALLOWED_ORIGINS): group
-// policy owns the first, so the installer writes and removes only the second.
-const wchar_t* const kOriginKeys[] = {
-    L"Software\\Policies\\" SUITE_COMPANY_TEXT L"\\DeviceBridge",
-    L"Software\\" SUITE_COMPANY_TEXT L"\\DeviceBridge",
+struct OriginKey {
+  const wchar_t* path;
+  REGSAM view;
+};
+// Group policy's key, in the 64-bit view where policy is written (also for the 32-bit
+// program); and the installer's own (the MSI's BRIDGE_ALLOWED_ORIGINS), in the program's
+// own view, where the MSI of its architecture writes it. Group policy owns the first, so
+// the installer writes and removes only the second.
+const OriginKey kOriginKeys[] = {
+    {L"Software\\Policies\\" SUITE_COMPANY_TEXT L"\\DeviceBridge", KEY_WOW64_64KEY},
+    {L"Software\\" SUITE_COMPANY_TEXT L"\\DeviceBridge", 0},
 };
 const wchar_t kPolicyValue[] = L"AllowedOrigins";
 
-std::vector<std::string> KeyOrigins(const wchar_t* key_path) {
+std::vector<std::string> KeyOrigins(const OriginKey& origin_key) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, origin_key.path, 0, KEY_QUERY_VALUE | origin_key.view, &opened) !=
+      ERROR_SUCCESS) {
     return {};
   }
   const RegistryKey key(opened);
@@ -60,7 +67,7 @@ std::vector<std::string> KeyOrigins(const wchar_t* key_path) {
 
 std::vector<std::string> PolicyOrigins() {
   std::vector<std::string> origins;
-  for (const wchar_t* key : kOriginKeys) {
+  for (const OriginKey& key : kOriginKeys) {
     for (auto& origin : KeyOrigins(key)) origins.push_back(std::move(origin));
   }
   return origins;

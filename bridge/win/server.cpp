@@ -344,6 +344,13 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
       connection->Accept(std::move(request), origin);
       return;
     }
+    // The files too only under the bridge's own name: a page on a name that resolves to
+    // the loopback address reads nothing from here.
+    if (config.examples && request.method() == http::verb::get &&
+        !bridge::IsBridgeHost(HeaderOf(request, http::field::host), config.port)) {
+      Respond(http::status::forbidden, "text/plain; charset=utf-8", "Forbidden\n");
+      return;
+    }
     if (config.examples && request.method() == http::verb::get) {
       const auto target = request.target();
       if (const auto file = MapStaticFile(std::string_view(target.data(), target.size()))) {

@@ -437,17 +437,26 @@ check_bridge_serves() {
 
 part_bridge() {
   fresh_planted_prefix
+  # Another program's log-on entry in both views: the removal takes only ours.
+  local v
+  for v in /reg:32 /reg:64; do
+    wine reg add "$run_key" /v AnotherProgram /d '"C:\Another\another.exe"' /f "$v" >/dev/null 2>&1 \
+      || fail "could not plant a log-on entry ($v)"
+  done
+  wineserver -w
+  cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
   local origins='https://a.example https://b.example'
-  # arch | properties (; between them) | Run value wanted | AllowedOrigins wanted
+  # arch | properties (; between them) | Run value wanted | AllowedOrigins wanted |
+  # removed by: the product's removal (x), or the Bridge feature's first (feature)
   local cases=(
-    "x86|BRIDGE_ALLOWED_ORIGINS=$origins|yes|$origins"
-    'x86|BRIDGE_AT_LOGON=0|no|'
-    'x64||no|'
-    "x64|BRIDGE_AT_LOGON=1;BRIDGE_ALLOWED_ORIGINS=$origins|yes|$origins"
+    "x86|BRIDGE_ALLOWED_ORIGINS=$origins|yes|$origins|x"
+    'x86|BRIDGE_AT_LOGON=0|no||x'
+    'x64||no||x'
+    "x64|BRIDGE_AT_LOGON=1;BRIDGE_ALLOWED_ORIGINS=$origins|yes|$origins|feature"
   )
-  local row arch props want_run want_origins msi f got what
+  local row arch props want_run want_origins removal msi f got what
   for row in "${cases[@]}"; do
-    IFS='|' read -r arch props want_run want_origins <<<"$row"
+    IFS='|' read -r arch props want_run want_origins removal <<<"$row"
     IFS=';' read -r -a props <<<"$props"
     what="$arch${props[*]:+ with ${props[*]}}"
     msi=$out/DeviceControls-$suite-$arch.msi
@@ -468,6 +477,15 @@ part_bridge() {
       || fail "$what: AllowedOrigins is '$got', not '$want_origins'"
     [[ -z $want_origins ]] || check_bridge_serves "$arch" https://b.example https://c.example
 
+    if [[ $removal == feature ]]; then
+      msiexec_quiet /i "$(winpath "$msi")" REMOVE=Bridge || fail "$what: msiexec /i REMOVE=Bridge failed"
+      wineserver -w
+      [[ ! -e $WINEPREFIX/${unix_dir[$arch]}/devicebridge.exe && ! -e $WINEPREFIX/${unix_dir[$arch]}/examples ]] \
+        || fail "$what: REMOVE=Bridge left the bridge's files"
+      [[ -f $WINEPREFIX/${unix_dir[$arch]}/Wren.ocx ]] || fail "$what: REMOVE=Bridge removed the controls"
+      [[ -z $(reg_value "$arch" "$run_key" DeviceBridge) ]] || fail "$what: the log-on entry outlives REMOVE=Bridge"
+      [[ -z $(reg_value "$arch" "$origins_key" AllowedOrigins) ]] || fail "$what: AllowedOrigins outlives REMOVE=Bridge"
+    fi
     msiexec_quiet /x "$(winpath "$msi")" || fail "$what: msiexec /x failed"
     wineserver -w
     [[ ! -e $WINEPREFIX/${unix_dir[$arch]} ]] || fail "$what: left behind: $(cd "$WINEPREFIX/${unix_dir[$arch]}" && find . -type f)"

@@ -107,6 +107,13 @@ const RefusalCase kAfterHello[] = {
      "bad-argument", kTypeMismatch, 5},
     {"an object argument", R"({"op":"call","id":5,"object":1,"method":"OpenPort1","args":[{"port":7}]})",
      "bad-argument", kTypeMismatch, 5},
+    // As deep as a frame of the largest size can nest: read and dropped without recursion.
+    {"arrays nested 32000 deep", std::string(32000, '[') + std::string(32000, ']'), "bad-json", kInvalidArg,
+     std::nullopt},
+    {"an argument nested 32000 deep",
+     R"({"op":"call","id":5,"object":1,"method":"OpenPort1","args":[)" + std::string(32000, '[') +
+         std::string(32000, ']') + "]}",
+     "bad-argument", kTypeMismatch, 5},
 };
 
 class AfterHello : public ::testing::TestWithParam<RefusalCase> {};
