@@ -30,9 +30,12 @@ RUN_VALUE = 'DeviceBridge'
 ORIGINS_VALUE = 'AllowedOrigins'
 # arch -> BRIDGE_AT_LOGON when the command line does not set it
 AT_LOGON_DEFAULT = {'x86': '1', 'x64': '0'}
+
+
 # While the bridge is removed (the whole product, or its feature) the conditions must hold,
-# or the installer leaves the component's values behind: the property that installed it
-# is not given again to the removal.
+# or the installer leaves an installed component's values behind: the property that
+# installed it is not given again to the removal. (The component's installed state,
+# ?component, is not known yet where Wine's installer weighs the conditions.)
 REMOVING = 'REMOVE ~= "ALL" OR REMOVE >< "Bridge"'
 # component -> the condition it is installed under
 COMPONENT_CONDITIONS = {

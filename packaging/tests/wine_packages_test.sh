@@ -9,7 +9,8 @@
 # page and contact; the same version installed again, or built again, is one entry there.
 # With both MSIs installed, removing either leaves the other's four controls creatable
 # by ProgID and by CLSID (the keys both views share are counted, not removed), and a value
-# another product put in a component category before the install outlives the removal.
+# another product put in a component category before the install, or another program's
+# log-on entry, outlives the removal.
 # Cardlet's feature is installed only with the reader maker's libraries on the path or in
 # the install folder, or with CARDLET_FORCE=1. Each MSI installs its arch's devicebridge.exe
 # with the files it serves, its log-on entry (BRIDGE_AT_LOGON) and the allowlist
@@ -178,11 +179,25 @@ check_planted() {
   done
 }
 
-# fresh_planted_prefix: a fresh prefix of this part's own with the planted category values,
-# and its registry as it was then in $saved.
+# Another program's log-on entry in both views, as a workstation has them: the removal
+# of the bridge's entry must leave it (and so the key, which the installer removes when
+# the bridge's value was the last in it).
+run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+plant_logon_entries() {
+  local v
+  for v in /reg:32 /reg:64; do
+    wine reg add "$run_key" /v AnotherProgram /d '"C:\Another\another.exe"' /f "$v" >/dev/null 2>&1 \
+      || fail "could not plant a log-on entry ($v)"
+  done
+  wineserver -w
+}
+
+# fresh_planted_prefix: a fresh prefix of this part's own with the planted category values
+# and log-on entries, and its registry as it was then in $saved.
 fresh_planted_prefix() {
   fresh_prefix "$work/prefix"
   plant_categories
+  plant_logon_entries
   saved=$work/registry-before
   mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
 }
@@ -385,7 +400,6 @@ part_both() {
 # -- the bridge: devicebridge.exe and its served files in the install folder, the log-on
 # entry by BRIDGE_AT_LOGON (on by default in the x86 MSI only), the allowlist by
 # BRIDGE_ALLOWED_ORIGINS in the installer's key, and all of it gone with the uninstall
-run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 origins_key="HKLM\\Software\\$(python3 packaging/controls.py --suite manufacturer)\\DeviceBridge"
 # reg_value <arch> <key> <value>: its data as reg.exe of that arch's view sees it, or
 # nothing when there is no such value.
@@ -437,14 +451,6 @@ check_bridge_serves() {
 
 part_bridge() {
   fresh_planted_prefix
-  # Another program's log-on entry in both views: the removal takes only ours.
-  local v
-  for v in /reg:32 /reg:64; do
-    wine reg add "$run_key" /v AnotherProgram /d '"C:\Another\another.exe"' /f "$v" >/dev/null 2>&1 \
-      || fail "could not plant a log-on entry ($v)"
-  done
-  wineserver -w
-  cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
   local origins='https://a.example https://b.example'
   # arch | properties (; between them) | Run value wanted | AllowedOrigins wanted |
   # removed by: the product's removal (x), or the Bridge feature's first (feature)
