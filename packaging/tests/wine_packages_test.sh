@@ -380,6 +380,10 @@ part_both() {
     msiexec_quiet /i "$(winpath "$out/DeviceControls-$suite-$arch.msi")" CARDLET_FORCE=1 || fail "$first first: msiexec /i $arch failed"
     wineserver -w
   done
+  # One port, one bridge: with both installed, only the x86 bridge starts at log-on.
+  [[ -n $(reg_value x86 "$run_key" DeviceBridge) && -z $(reg_value x64 "$run_key" DeviceBridge) ]] \
+    && pass "$first first: both installed, the x86 bridge alone starts at log-on" \
+    || fail "$first first: both installed, the log-on entries are x86 '$(reg_value x86 "$run_key" DeviceBridge)', x64 '$(reg_value x64 "$run_key" DeviceBridge)'"
   msiexec_quiet /x "$(winpath "$out/DeviceControls-$suite-$first.msi")" || fail "$first first: msiexec /x $first failed"
   wineserver -w
   [[ ! -e $WINEPREFIX/${unix_dir[$first]} ]] || fail "$first first: $first's folder is left behind"
