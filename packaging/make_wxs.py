@@ -15,7 +15,11 @@ controls table's stand-ins column) is a feature of its own, installed only where
 libraries are found in the install folder or on the path (the custom action of
 packaging/custom_action decides), or when <NAME>_FORCE=1 (CARDLET_FORCE=1) asks for it.
 
+The bridge (devicebridge.exe, its served files, its log-on entry and allowlist) is a
+feature of its own, Bridge (packaging/bridge_wxs.py).
+
 make_wxs.py --arch x86|x64 --version 1.0.0 --harvest rows.json --dlls <folder>
+            --bridge <folder of devicebridge.exe and its served files>
             --custom-action <maker_libraries.dll of the arch> --out f.wxs
 """
 
@@ -27,6 +31,7 @@ import uuid
 from xml.sax.saxutils import quoteattr
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bridge_wxs  # noqa: E402
 import controls  # noqa: E402
 
 PRODUCT = 'Device Controls'
@@ -130,7 +135,7 @@ def bound_feature_lines(control, custom_action):
     ]
 
 
-def wxs(arch, version, harvest, dll_folder, custom_action):
+def wxs(arch, version, harvest, dll_folder, custom_action, bridge_folder, bridge_source):
     win64 = 'yes' if arch == 'x64' else 'no'
     program_files = 'ProgramFiles64Folder' if arch == 'x64' else 'ProgramFilesFolder'
     suite = controls.suite()
@@ -182,6 +187,9 @@ def wxs(arch, version, harvest, dll_folder, custom_action):
         components.append('</Component>')
         for feature in shared_features[(root, entry)]:
             features[feature].append(sid)
+    bridge_properties, bridge_lines, features['Bridge'] = bridge_wxs.bridge_parts(
+        arch, suite['manufacturer'], bridge_folder, bridge_source)
+    components += bridge_lines
     indent = ' ' * 10
     manufacturer = quoteattr(suite['manufacturer'])
     return '\n'.join([
@@ -197,7 +205,8 @@ def wxs(arch, version, harvest, dll_folder, custom_action):
         '    <Media Id="1" Cabinet="controls.cab" EmbedCab="yes"/>',
         '    <Property Id="ARPURLINFOABOUT" Value=%s/>' % quoteattr(suite['supporturl']),
         '    <Property Id="ARPCONTACT" Value=%s/>' % quoteattr(suite['contact']),
-    ] + (['    ' + line for line in bound_feature_lines(bound, custom_action)] if bound else []) + [
+    ] + ['    ' + line for line in bridge_properties] + (
+        ['    ' + line for line in bound_feature_lines(bound, custom_action)] if bound else []) + [
         '    <Directory Id="TARGETDIR" Name="SourceDir">',
         '      <Directory Id="%s">' % program_files,
         '        <Directory Id="INSTALLDIR" Name="%s">' % PRODUCT,
@@ -219,6 +228,7 @@ def main():
     ap.add_argument('--version', required=True)
     ap.add_argument('--harvest', required=True)
     ap.add_argument('--dlls', required=True)
+    ap.add_argument('--bridge', required=True)
     ap.add_argument('--custom-action', required=True)
     ap.add_argument('--out', required=True)
     a = ap.parse_args()
@@ -228,7 +238,8 @@ def main():
     here = os.path.dirname(os.path.abspath(a.out))
     dlls = os.path.relpath(a.dlls, here)
     with open(a.out, 'w') as f:
-        f.write(wxs(a.arch, a.version, harvest, dlls, os.path.relpath(a.custom_action, here)))
+        f.write(wxs(a.arch, a.version, harvest, dlls, os.path.relpath(a.custom_action, here),
+                    a.bridge, os.path.relpath(a.bridge, here)))
 
 
 if __name__ == '__main__':

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fills the Version column of an MSI's File table from each file's own version resource,
-so the installer's file versioning and inventory tools see the DLL's FileVersion.
+"""Fills the Version column of an MSI's File table from each program file's own version
+resource (the controls, devicebridge.exe), so the installer's file versioning and
+inventory tools see its FileVersion. Files without one (pages, scripts) keep none.
 
 msi_file_versions.py <file.msi> <folder the files were taken from>
 (wixl leaves the column empty; msitools' msibuild updates it in place)"""
@@ -22,9 +23,15 @@ def file_rows(msi):
     return [(r[0], r[2].split('|')[-1]) for r in rows]
 
 
+# The files that carry a version resource, by their ending.
+VERSIONED = ('.ocx', '.dll', '.exe')
+
+
 def main():
     msi, folder = sys.argv[1], sys.argv[2]
     for key, name in file_rows(msi):
+        if not name.lower().endswith(VERSIONED):
+            continue
         with open(os.path.join(folder, name), 'rb') as f:
             version = '.'.join(str(n) for n in pe_version.file_version(f.read()))
         query = "UPDATE `File` SET `Version` = '%s' WHERE `File` = '%s'" % (version, key)

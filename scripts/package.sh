@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds what administrators and page developers receive, into dist/ (or --out):
-#   dist/x86/, dist/x64/          the controls of controls.tsv (by their platforms)
+#   dist/x86/, dist/x64/          the controls of controls.tsv (by their platforms), and
+#                                 devicebridge.exe of the arch with the files its
+#                                 --examples serves beside it (examples/bridge/, bridge/client/)
 #   dist/<arch>/cab/<Name>.cab    the control and its INF, for an <object codebase=...>
-#   dist/DeviceControls-<version>-<arch>.msi   per-machine installer of all controls
+#   dist/DeviceControls-<version>-<arch>.msi   per-machine installer of all controls and
+#                                 the bridge of that arch
 #   dist/docs/, dist/examples/    the controls' references and example pages
 #   dist/LICENSE, dist/RELEASE-NOTES.md (this version's CHANGELOG.md entry), dist/SHA256SUMS
 #   dist/testkit/<arch>/          libraries that only stand in for a workstation's own,
@@ -17,6 +20,8 @@
 #
 # scripts/package.sh [--sign <file.pfx> [--password-file <file>] [--timestamp <url>]]
 #                    [--out <folder>] [--work <folder>] [--no-build]
+# --no-build takes the products of the presets as they are: win32, win64 and the bridge's
+# bridge-win32, bridge-win64.
 # --work is where the intermediate files go (default build/package): the harvested rows
 # (harvest-<arch>.json), the .wxs sources, the harvest's Wine prefix.
 # Without --sign everything is built unsigned, and the script says so. --timestamp adds an
@@ -58,6 +63,13 @@ fi
 rm -rf "$work" && mkdir -p "$work" && touch "$work/.package-work" && work=$(cd "$work" && pwd)
 
 declare -A build_dir=([x86]=build/win32 [x64]=build/win64)
+# devicebridge.exe of each arch, with the files it serves beside it
+declare -A bridge_dir=([x86]=build/bridge-win32/bridge/win [x64]=build/bridge-win64/bridge/win)
+for arch in x86 x64; do
+  for f in devicebridge.exe examples/bridge bridge/client; do
+    [[ -e ${bridge_dir[$arch]}/$f ]] || { echo "package: ${bridge_dir[$arch]}/$f is missing (build the bridge-${build_dir[$arch]#build/} preset)" >&2; exit 1; }
+  done
+done
 # The file versions are the release ledger's (releases.tsv): each DLL must carry its
 # control's number, and the pages and docs that go out name the same in their codebase.
 python3 packaging/release_ledger.py check
@@ -144,8 +156,13 @@ for arch in x86 x64; do
       done
     fi
   done
+  # The bridge beside the controls, as its build folder lays it out.
+  cp "${bridge_dir[$arch]}/devicebridge.exe" "$dir/"
+  for folder in examples/bridge bridge/client; do
+    mkdir -p "$dir/$folder" && cp "${bridge_dir[$arch]}/$folder/"* "$dir/$folder/"
+  done
   if [[ -n $sign ]]; then
-    for f in "${dlls[@]}"; do sign_file "$f"; done
+    for f in "${dlls[@]}" "$dir/devicebridge.exe"; do sign_file "$f"; done
   fi
 
   log "$arch: harvesting the registration of ${#dlls[@]} controls"
@@ -165,7 +182,7 @@ for arch in x86 x64; do
 
   msi=$out/DeviceControls-$version-$arch.msi
   python3 packaging/make_wxs.py --arch "$arch" --version "$version" --harvest "$work/harvest-$arch.json" \
-    --dlls "$dir" --custom-action "${build_dir[$arch]}/packaging/custom_action/maker_libraries.dll" \
+    --dlls "$dir" --bridge "$dir" --custom-action "${build_dir[$arch]}/packaging/custom_action/maker_libraries.dll" \
     --out "$work/DeviceControls-$arch.wxs"
   if ! wixl -a "$arch" -o "$msi" "$work/DeviceControls-$arch.wxs" >"$work/wixl-$arch.log" 2>&1; then
     cat "$work/wixl-$arch.log" >&2
@@ -173,6 +190,7 @@ for arch in x86 x64; do
     exit 1
   fi
   python3 packaging/msi_file_versions.py "$msi" "$dir"
+  python3 packaging/msi_component_conditions.py "$msi"
   [[ -z $sign ]] || sign_file "$msi"
   log "$arch: $final/$(basename "$msi")"
 done
@@ -201,8 +219,8 @@ trap - EXIT
 out=$final
 
 if [[ -n $sign ]]; then
-  log "signed every DLL, CAB and MSI with $sign${timestamp:+ (timestamp $timestamp)}"
+  log "signed every DLL, CAB and MSI, and devicebridge.exe, with $sign${timestamp:+ (timestamp $timestamp)}"
 else
-  log "NOT SIGNED: no certificate given (--sign <file.pfx> signs the DLLs, CABs and MSIs)"
+  log "NOT SIGNED: no certificate given (--sign <file.pfx> signs the DLLs, devicebridge.exe, CABs and MSIs)"
 fi
 log "suite version $version; packages in $out"

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "file_reader.h"
 #include "local_memory.h"
 #include "origin_text.h"
@@ -11,15 +13,23 @@
 namespace devicebridge {
 namespace {
 
-const wchar_t kPolicyKey[] = L"Software\\Policies\\" SUITE_COMPANY_TEXT L"\\DeviceBridge";
+struct OriginKey {
+  const wchar_t* path;
+  REGSAM view;
+};
+// Group policy's key, in the 64-bit view where policy is written (also for the 32-bit
+// program); and the installer's own (the MSI's BRIDGE_ALLOWED_ORIGINS), in the program's
+// own view, where the MSI of its architecture writes it. Group policy owns the first, so
+// the installer writes and removes only the second.
+const OriginKey kOriginKeys[] = {
+    {L"Software\\Policies\\" SUITE_COMPANY_TEXT L"\\DeviceBridge", KEY_WOW64_64KEY},
+    {L"Software\\" SUITE_COMPANY_TEXT L"\\DeviceBridge", 0},
+};
 const wchar_t kPolicyValue[] = L"AllowedOrigins";
 
-}  // namespace
-
-std::vector<std::string> PolicyOrigins() {
+std::vector<std::string> KeyOrigins(const OriginKey& origin_key) {
   HKEY opened = nullptr;
-  // The 64-bit view, where policy is written, also from the 32-bit program.
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) !=
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, origin_key.path, 0, KEY_QUERY_VALUE | origin_key.view, &opened) !=
       ERROR_SUCCESS) {
     return {};
   }
@@ -49,6 +59,16 @@ std::vector<std::string> PolicyOrigins() {
   } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
     const size_t end = data.find(L'\0');
     origins = SplitOrigins(ToUtf8(data.substr(0, end)));
+  }
+  return origins;
+}
+
+}  // namespace
+
+std::vector<std::string> PolicyOrigins() {
+  std::vector<std::string> origins;
+  for (const OriginKey& key : kOriginKeys) {
+    for (auto& origin : KeyOrigins(key)) origins.push_back(std::move(origin));
   }
   return origins;
 }

@@ -50,7 +50,7 @@ while IFS= read -r f; do
   else
     fail "${f#"$out"/} has no verified time stamp"; tail -n 20 "$scratch/verify.log"
   fi
-done < <(find "$out" \( -name '*.ocx' -o -name '*.cab' -o -name '*.msi' \) ! -path "$out/testkit/*" | sort)
+done < <(find "$out" \( -name '*.ocx' -o -name '*.exe' -o -name '*.cab' -o -name '*.msi' \) ! -path "$out/testkit/*" | sort)
 
 # -- SHA256SUMS: verifies from inside the folder and names every other file
 if (cd "$out" && sha256sum -c --quiet SHA256SUMS); then pass "sha256sum -c SHA256SUMS"; else fail "SHA256SUMS does not verify"; fi

@@ -101,7 +101,15 @@ else
   tail -n 20 "$scratch/dry-run.log"; fail "scripts/release.sh --dry-run $c"
 fi
 
-# -- B's packages agree with each DLL's version resource
+# -- B's packages agree with each DLL's version resource. The packages carry the bridge,
+# which is no part of the ledger: its presets are built as they are.
+for preset in bridge-win32 bridge-win64; do
+  if ! { cmake --preset "$preset" && cmake --build "build/$preset" -j "$jobs"; } >"$scratch/build-$preset.log" 2>&1; then
+    tail -n 40 "$scratch/build-$preset.log"
+    echo "FAIL: the $preset build"
+    exit 1
+  fi
+done
 if ! scripts/package.sh --no-build --out "$scratch/dist" --work "$scratch/work" >"$scratch/package.log" 2>&1; then
   tail -n 40 "$scratch/package.log"
   echo "FAIL: scripts/package.sh for $b"

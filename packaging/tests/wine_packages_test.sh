@@ -9,9 +9,13 @@
 # page and contact; the same version installed again, or built again, is one entry there.
 # With both MSIs installed, removing either leaves the other's four controls creatable
 # by ProgID and by CLSID (the keys both views share are counted, not removed), and a value
-# another product put in a component category before the install outlives the removal.
+# another product put in a component category before the install, or another program's
+# log-on entry, outlives the removal.
 # Cardlet's feature is installed only with the reader maker's libraries on the path or in
-# the install folder, or with CARDLET_FORCE=1.
+# the install folder, or with CARDLET_FORCE=1. Each MSI installs its arch's devicebridge.exe
+# with the files it serves, its log-on entry (BRIDGE_AT_LOGON) and the allowlist
+# (BRIDGE_ALLOWED_ORIGINS) where the bridge reads it; the installed bridge serves an allowed
+# origin and refuses another.
 #
 # wine_packages_test.sh [part]   (from the source tree, after scripts/build.sh)
 #   build            package, sign and check the signatures, CABs and product codes; the
@@ -19,6 +23,7 @@
 #   lifecycle        both MSIs installed, used, installed again, upgraded and removed
 #   cardlet          Cardlet's feature with and without the reader maker's libraries
 #   both-x86-first   both installed, x86 removed first; both-x64-first the other order
+#   bridge           the bridge's files, log-on entry and allowlist, and the bridge running
 #   all              (the default) every part, one after another
 # Each part after build works in a prefix of its own, so they can run side by side.
 set -uo pipefail
@@ -93,8 +98,16 @@ part_build() {
       grep -qx "clsid=$clsid" <<<"$inf" || fail "$arch: $name.inf has no clsid=$clsid"
       grep -qx "$dll=$dll" <<<"$inf" || fail "$arch: $name.inf does not add $dll"
     done
+    # The bridge is signed like the controls and carries the suite version.
+    if verify "$out/$arch/devicebridge.exe"; then pass "$arch: devicebridge.exe verifies"
+    else fail "$arch: devicebridge.exe does not verify"; cat "$scratch/verify.log"; fi
+    [[ $(python3 packaging/pe_version.py "$out/$arch/devicebridge.exe" SuiteVersion) == "$suite" ]] \
+      || fail "$arch: devicebridge.exe does not carry SuiteVersion $suite"
     msi=$out/DeviceControls-$suite-$arch.msi
     if verify "$msi"; then pass "$arch: MSI verifies"; else fail "$arch: $msi does not verify"; cat "$scratch/verify.log"; fi
+    in_msi=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' '$1 ~ /^f_/ && $3 ~ /devicebridge\.exe$/ {print $5}')
+    [[ -n $in_msi && $in_msi == $(python3 packaging/pe_version.py "$out/$arch/devicebridge.exe" | tr , .) ]] \
+      || fail "$arch: the MSI's File table gives devicebridge.exe the version '$in_msi'"
     for row in "${expected[@]}"; do
       IFS='|' read -r name dll progid clsid version <<<"$row"
       in_msi=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' -v f="$dll" '$1 == f {print $5}')
@@ -113,17 +126,19 @@ part_build() {
   # -- a newer MSI for the upgrade: the same controls, the next version
   mkdir -p "$newer"
   python3 packaging/make_wxs.py --arch x86 --version 99.0.0 --harvest "$scratch/work/harvest-x86.json" \
-    --dlls "$out/x86" --custom-action build/win32/packaging/custom_action/maker_libraries.dll \
+    --dlls "$out/x86" --bridge "$out/x86" --custom-action build/win32/packaging/custom_action/maker_libraries.dll \
     --out "$newer/newer.wxs" || fail "no newer .wxs"
   wixl -a x86 -o "$newer/newer.msi" "$newer/newer.wxs" >"$newer/wixl.log" 2>&1 || { cat "$newer/wixl.log"; fail "no newer MSI"; }
+  python3 packaging/msi_component_conditions.py "$newer/newer.msi" || fail "no conditions in the newer MSI"
 
   # The same version built again: the same product.
   mkdir -p "$rebuilt"
   python3 packaging/make_wxs.py --arch x64 --version "$suite" --harvest "$scratch/work/harvest-x64.json" \
-    --dlls "$out/x64" --custom-action build/win64/packaging/custom_action/maker_libraries.dll \
+    --dlls "$out/x64" --bridge "$out/x64" --custom-action build/win64/packaging/custom_action/maker_libraries.dll \
     --out "$rebuilt/rebuilt.wxs" || fail "no .wxs for the x64 MSI built again"
   wixl -a x64 -o "$rebuilt/rebuilt.msi" "$rebuilt/rebuilt.wxs" >"$rebuilt/wixl.log" 2>&1 \
     || { cat "$rebuilt/wixl.log"; fail "the x64 MSI does not build again"; }
+  python3 packaging/msi_component_conditions.py "$rebuilt/rebuilt.msi" || fail "no conditions in the x64 MSI built again"
   product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" {print $2}'; }
   [[ -n $(product_code "$rebuilt/rebuilt.msi") && $(product_code "$rebuilt/rebuilt.msi") == $(product_code "$out/DeviceControls-$suite-x64.msi") ]] \
     || fail "the same version built again has another product code"
@@ -164,11 +179,25 @@ check_planted() {
   done
 }
 
-# fresh_planted_prefix: a fresh prefix of this part's own with the planted category values,
-# and its registry as it was then in $saved.
+# Another program's log-on entry in both views, as a workstation has them: the removal
+# of the bridge's entry must leave it (and so the key, which the installer removes when
+# the bridge's value was the last in it).
+run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+plant_logon_entries() {
+  local v
+  for v in /reg:32 /reg:64; do
+    wine reg add "$run_key" /v AnotherProgram /d '"C:\Another\another.exe"' /f "$v" >/dev/null 2>&1 \
+      || fail "could not plant a log-on entry ($v)"
+  done
+  wineserver -w
+}
+
+# fresh_planted_prefix: a fresh prefix of this part's own with the planted category values
+# and log-on entries, and its registry as it was then in $saved.
 fresh_planted_prefix() {
   fresh_prefix "$work/prefix"
   plant_categories
+  plant_logon_entries
   saved=$work/registry-before
   mkdir -p "$saved" && cp "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" "$saved/"
 }
@@ -351,6 +380,10 @@ part_both() {
     msiexec_quiet /i "$(winpath "$out/DeviceControls-$suite-$arch.msi")" CARDLET_FORCE=1 || fail "$first first: msiexec /i $arch failed"
     wineserver -w
   done
+  # One port, one bridge: with both installed, only the x86 bridge starts at log-on.
+  [[ -n $(reg_value x86 "$run_key" DeviceBridge) && -z $(reg_value x64 "$run_key" DeviceBridge) ]] \
+    && pass "$first first: both installed, the x86 bridge alone starts at log-on" \
+    || fail "$first first: both installed, the log-on entries are x86 '$(reg_value x86 "$run_key" DeviceBridge)', x64 '$(reg_value x64 "$run_key" DeviceBridge)'"
   msiexec_quiet /x "$(winpath "$out/DeviceControls-$suite-$first.msi")" || fail "$first first: msiexec /x $first failed"
   wineserver -w
   [[ ! -e $WINEPREFIX/${unix_dir[$first]} ]] || fail "$first first: $first's folder is left behind"
@@ -368,6 +401,115 @@ part_both() {
   wineserver -k 2>/dev/null
 }
 
+# -- the bridge: devicebridge.exe and its served files in the install folder, the log-on
+# entry by BRIDGE_AT_LOGON (on by default in the x86 MSI only), the allowlist by
+# BRIDGE_ALLOWED_ORIGINS in the installer's key, and all of it gone with the uninstall
+origins_key="HKLM\\Software\\$(python3 packaging/controls.py --suite manufacturer)\\DeviceBridge"
+# reg_value <arch> <key> <value>: its data as reg.exe of that arch's view sees it, or
+# nothing when there is no such value.
+reg_value() {
+  wine reg query "$2" /v "$3" "${view[$1]}" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$3 *REG_SZ *//p"
+}
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# upgrade_status <port> <origin>: the HTTP status of a WebSocket upgrade from that origin.
+upgrade_status() {
+  curl -s -o /dev/null -w '%{http_code}' --max-time 5 -H 'Connection: Upgrade' -H 'Upgrade: websocket' \
+    -H 'Sec-WebSocket-Version: 13' -H 'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==' -H "Origin: $2" \
+    "http://127.0.0.1:$1/"
+}
+
+# check_bridge_serves <arch> <allowed origin> <refused origin>: the installed bridge,
+# started by hand, takes a page of the allowed origin (101), refuses the other (403) and
+# serves its example pages from beside itself.
+check_bridge_serves() {
+  local arch=$1 allowed=$2 refused=$3 port status page i
+  port=$(free_port)
+  wine "$WINEPREFIX/${unix_dir[$arch]}/devicebridge.exe" --port "$port" --examples \
+    >"$work/bridge-$arch.out" 2>"$work/bridge-$arch.err" &
+  local bridge_pid=$!
+  for ((i = 0; i < 300; i++)); do
+    grep -q "listening on 127.0.0.1:$port" "$work/bridge-$arch.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  if ! grep -q "listening on 127.0.0.1:$port" "$work/bridge-$arch.out"; then
+    fail "$arch: the installed bridge did not start:"; cat "$work/bridge-$arch.out" "$work/bridge-$arch.err"
+  else
+    status=$(upgrade_status "$port" "$allowed")
+    [[ $status == 101 ]] && pass "$arch: the installed bridge takes a page of $allowed" \
+      || fail "$arch: a page of $allowed got $status, not 101"
+    status=$(upgrade_status "$port" "$refused")
+    [[ $status == 403 ]] && pass "$arch: the installed bridge refuses a page of $refused" \
+      || fail "$arch: a page of $refused got $status, not 403"
+    for page in examples/bridge/plover.html bridge/client/devicebridge.js; do
+      if curl -s --max-time 5 -o "$work/served" "http://127.0.0.1:$port/$page" && cmp -s "$work/served" "$page"; then
+        pass "$arch: the installed bridge serves $page"
+      else
+        fail "$arch: the installed bridge does not serve $page as the tree has it"
+      fi
+    done
+  fi
+  kill "$bridge_pid" 2>/dev/null
+  wineserver -k 2>/dev/null
+  wait "$bridge_pid" 2>/dev/null
+}
+
+part_bridge() {
+  fresh_planted_prefix
+  local origins='https://a.example https://b.example'
+  # arch | properties (; between them) | Run value wanted | AllowedOrigins wanted |
+  # removed by: the product's removal (x), or the Bridge feature's first (feature)
+  local cases=(
+    "x86|BRIDGE_ALLOWED_ORIGINS=$origins|yes|$origins|x"
+    'x86|BRIDGE_AT_LOGON=0|no||x'
+    'x64||no||x'
+    "x64|BRIDGE_AT_LOGON=1;BRIDGE_ALLOWED_ORIGINS=$origins|yes|$origins|feature"
+  )
+  local row arch props want_run want_origins removal msi f got what
+  for row in "${cases[@]}"; do
+    IFS='|' read -r arch props want_run want_origins removal <<<"$row"
+    IFS=';' read -r -a props <<<"$props"
+    what="$arch${props[*]:+ with ${props[*]}}"
+    msi=$out/DeviceControls-$suite-$arch.msi
+    msiexec_quiet /i "$(winpath "$msi")" "${props[@]}" || fail "$what: msiexec /i failed"
+    wineserver -w
+    for f in devicebridge.exe $(cd "$out/$arch" && find examples bridge -type f | sort); do
+      cmp -s "$WINEPREFIX/${unix_dir[$arch]}/$f" "$out/$arch/$f" || fail "$what: $f is not installed as packaged"
+    done
+    got=$(reg_value "$arch" "$run_key" DeviceBridge)
+    if [[ $want_run == yes ]]; then
+      [[ $got == "\"${install_dir[$arch]}\\devicebridge.exe\"" ]] && pass "$what: the log-on entry is $got" \
+        || fail "$what: the log-on entry is '$got'"
+    else
+      [[ -z $got ]] && pass "$what: no log-on entry" || fail "$what: a log-on entry '$got'"
+    fi
+    got=$(reg_value "$arch" "$origins_key" AllowedOrigins)
+    [[ $got == "$want_origins" ]] && pass "$what: AllowedOrigins is '$got'" \
+      || fail "$what: AllowedOrigins is '$got', not '$want_origins'"
+    [[ -z $want_origins ]] || check_bridge_serves "$arch" https://b.example https://c.example
+
+    if [[ $removal == feature ]]; then
+      msiexec_quiet /i "$(winpath "$msi")" REMOVE=Bridge || fail "$what: msiexec /i REMOVE=Bridge failed"
+      wineserver -w
+      [[ ! -e $WINEPREFIX/${unix_dir[$arch]}/devicebridge.exe && ! -e $WINEPREFIX/${unix_dir[$arch]}/examples ]] \
+        || fail "$what: REMOVE=Bridge left the bridge's files"
+      [[ -f $WINEPREFIX/${unix_dir[$arch]}/Wren.ocx ]] || fail "$what: REMOVE=Bridge removed the controls"
+      [[ -z $(reg_value "$arch" "$run_key" DeviceBridge) ]] || fail "$what: the log-on entry outlives REMOVE=Bridge"
+      [[ -z $(reg_value "$arch" "$origins_key" AllowedOrigins) ]] || fail "$what: AllowedOrigins outlives REMOVE=Bridge"
+    fi
+    msiexec_quiet /x "$(winpath "$msi")" || fail "$what: msiexec /x failed"
+    wineserver -w
+    [[ ! -e $WINEPREFIX/${unix_dir[$arch]} ]] || fail "$what: left behind: $(cd "$WINEPREFIX/${unix_dir[$arch]}" && find . -type f)"
+    [[ -z $(reg_value "$arch" "$run_key" DeviceBridge) ]] || fail "$what: the log-on entry outlives the uninstall"
+    [[ -z $(reg_value "$arch" "$origins_key" AllowedOrigins) ]] || fail "$what: AllowedOrigins outlives the uninstall"
+  done
+  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
+    pass "the bridge: the registry is as before the installs"
+  else
+    fail "the bridge: the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
+  fi
+  wineserver -k 2>/dev/null
+}
+
 run_part() {
   work=$scratch/$1
   rm -rf "$work" && mkdir -p "$work"
@@ -377,12 +519,13 @@ run_part() {
     cardlet) part_cardlet ;;
     both-x86-first) part_both x86 ;;
     both-x64-first) part_both x64 ;;
+    bridge) part_bridge ;;
     *) echo "unknown part: $1" >&2; exit 2 ;;
   esac
 }
 
 if [[ $part == all ]]; then
-  for p in build lifecycle cardlet both-x86-first both-x64-first; do run_part "$p"; done
+  for p in build lifecycle cardlet both-x86-first both-x64-first bridge; do run_part "$p"; done
 else
   [[ $part == build || -f $out/DeviceControls-$suite-x64.msi ]] || { echo "FAIL: no packages: run the build part first"; exit 1; }
   run_part "$part"
