@@ -5,6 +5,7 @@
 #include <olectl.h>
 
 #include "container/embedded_control.h"
+#include "container/invoke_arguments.h"
 #include "container/variant.h"
 #include "script_error.h"
 #include "type_members.h"
@@ -36,70 +37,32 @@ const KindFlags kKindFlags[] = {
     {bridge::MemberKind::kPut, DISPATCH_PROPERTYPUT, INVOKE_PROPERTYPUT},
 };
 
-// The arguments of one Invoke, last first as DISPPARAMS wants them. A by-reference
-// parameter (from the member's type info) gets a VT_BYREF pointer to a holder of the
-// parameter's own type, which the callee may change and which is read back afterwards.
-class Arguments {
- public:
-  Arguments() = default;
-  Arguments(const Arguments&) = delete;
-  Arguments& operator=(const Arguments&) = delete;
-  ~Arguments() {
-    for (auto& v : passed_) VariantClear(&v);
-    for (auto& v : holders_) VariantClear(&v);
-  }
-
-  HRESULT Prepare(const std::vector<bridge::Value>& args, const std::vector<VARTYPE>& types) {
-    const size_t n = args.size();
-    // Sized once: `passed_` entries point into `holders_`, which must never move.
-    passed_.assign(n, VARIANT{});
-    holders_.assign(n, VARIANT{});
-    by_ref_.assign(n, false);
-    for (auto& v : passed_) VariantInit(&v);
-    for (auto& v : holders_) VariantInit(&v);
-    for (size_t i = 0; i < n; ++i) {
-      VARIANT& slot = passed_[n - 1 - i];
-      const VARTYPE type = i < types.size() ? types[i] : VARTYPE(VT_VARIANT);
-      if (!(type & VT_BYREF)) {
-        if (HRESULT hr = ToVariant(args[i], slot); FAILED(hr)) return hr;
-        continue;
-      }
-      VARIANT& holder = holders_[i];
-      if (HRESULT hr = ToVariant(args[i], holder); FAILED(hr)) return hr;
-      const VARTYPE target = type & ~VT_BYREF;
-      by_ref_[i] = true;
-      if (target == VT_VARIANT) {
-        V_VT(&slot) = VT_BYREF | VT_VARIANT;
-        V_VARIANTREF(&slot) = &holder;
-        continue;
-      }
-      if (HRESULT hr = VariantChangeType(&holder, &holder, 0, target); FAILED(hr)) return hr;
-      V_VT(&slot) = VT_BYREF | target;
-      V_BYREF(&slot) = &holder.lVal;  // the union's start, whatever its member
+// The page's arguments in `out` (sized for `args`). A by-reference parameter (from the
+// member's type info) gets a VT_BYREF pointer to a holder of the parameter's own type,
+// which the callee may change and which is read back afterwards.
+HRESULT PrepareArguments(const std::vector<bridge::Value>& args, const std::vector<VARTYPE>& types,
+                         container::InvokeArguments& out) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const VARTYPE type = i < types.size() ? types[i] : VARTYPE(VT_VARIANT);
+    if (!(type & VT_BYREF)) {
+      if (HRESULT hr = ToVariant(args[i], out.ByValue(i)); FAILED(hr)) return hr;
+      continue;
     }
-    return S_OK;
+    if (HRESULT hr = ToVariant(args[i], out.Holder(i)); FAILED(hr)) return hr;
+    if (HRESULT hr = out.PassByReference(i, type & ~VT_BYREF); FAILED(hr)) return hr;
   }
+  return S_OK;
+}
 
-  DISPPARAMS Params() {
-    DISPPARAMS params{};
-    params.rgvarg = passed_.empty() ? nullptr : passed_.data();
-    params.cArgs = static_cast<UINT>(passed_.size());
-    return params;
+// What the callee left in each by-reference argument, by position.
+std::vector<std::pair<std::size_t, bridge::Value>> ByRefValues(const container::InvokeArguments& arguments,
+                                                               std::size_t count) {
+  std::vector<std::pair<std::size_t, bridge::Value>> values;
+  for (size_t i = 0; i < count; ++i) {
+    if (const VARIANT* value = arguments.Referenced(i)) values.emplace_back(i, FromVariant(*value));
   }
-
-  std::vector<std::pair<std::size_t, bridge::Value>> ByRef() const {
-    std::vector<std::pair<std::size_t, bridge::Value>> values;
-    for (size_t i = 0; i < by_ref_.size(); ++i) {
-      if (by_ref_[i]) values.emplace_back(i, FromVariant(holders_[i]));
-    }
-    return values;
-  }
-
- private:
-  std::vector<VARIANT> passed_;
-  std::vector<VARIANT> holders_;
-  std::vector<bool> by_ref_;
-};
+  return values;
+}
 
 struct ExcepInfo {
   EXCEPINFO value{};
@@ -153,9 +116,9 @@ class ComObjectHost::Hosted final : public container::EventHandler,
     for (const auto& row : kKindFlags) {
       if (row.kind == kind) how = &row;
     }
-    Arguments arguments;
+    container::InvokeArguments arguments(args.size());
     ExcepInfo excep;
-    HRESULT hr = arguments.Prepare(args, ParameterTypesOf(dispatch.get(), id, how->invoke));
+    HRESULT hr = PrepareArguments(args, ParameterTypesOf(dispatch.get(), id, how->invoke), arguments);
     if (FAILED(hr)) {
       outcome.error = ScriptErrorOf(hr, excep.value);
       return outcome;
@@ -176,7 +139,7 @@ class ComObjectHost::Hosted final : public container::EventHandler,
       return outcome;
     }
     outcome.result = FromVariant(result.value());
-    outcome.byref = arguments.ByRef();
+    outcome.byref = ByRefValues(arguments, args.size());
     return outcome;
   }
 

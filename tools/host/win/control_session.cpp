@@ -111,8 +111,8 @@ void ControlSession::Invoke(const std::string& member, WORD flags,
       return;
     }
   }
-  CallArguments arguments;
-  if (FAILED(hr = arguments.Prepare(args))) {
+  container::InvokeArguments arguments(args.size());
+  if (FAILED(hr = PrepareArguments(args, arguments))) {
     LogError(member, hr, excep);
     return;
   }
@@ -135,7 +135,7 @@ void ControlSession::Invoke(const std::string& member, WORD flags,
   FreeExcepInfo(excep);
   // What the callee left in each by-reference argument.
   for (size_t i = 0; i < args.size(); ++i) {
-    if (const VARIANT* value = arguments.ReferencedValue(i)) {
+    if (const VARIANT* value = arguments.Referenced(i)) {
       WriteRecord({"ref", member, std::to_string(i + 1), FormatValue(FromVariant(*value))});
     }
   }

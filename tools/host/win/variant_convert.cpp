@@ -132,42 +132,16 @@ LoggedValue FromVariant(const VARIANT& value) {
   return out;
 }
 
-CallArguments::~CallArguments() {
-  for (auto& v : passed_) VariantClear(&v);
-  for (auto& v : holders_) VariantClear(&v);
-}
-
-HRESULT CallArguments::Prepare(const std::vector<ScriptArg>& args) {
-  const size_t n = args.size();
-  // Sized once: `passed_` entries point into `holders_`, which must never move.
-  passed_.assign(n, VARIANT{});
-  holders_.assign(n, VARIANT{});
-  by_ref_.assign(n, false);
-  for (auto& v : passed_) VariantInit(&v);
-  for (auto& v : holders_) VariantInit(&v);
-  for (size_t i = 0; i < n; ++i) {
-    VARIANT& slot = passed_[n - 1 - i];
+HRESULT PrepareArguments(const std::vector<ScriptArg>& args, container::InvokeArguments& out) {
+  for (size_t i = 0; i < args.size(); ++i) {
     if (!args[i].byRef) {
-      if (HRESULT hr = ToVariant(args[i], slot); FAILED(hr)) return hr;
+      if (HRESULT hr = ToVariant(args[i], out.ByValue(i)); FAILED(hr)) return hr;
       continue;
     }
-    if (HRESULT hr = ToVariant(args[i], holders_[i]); FAILED(hr)) return hr;
-    V_VT(&slot) = VT_BYREF | VT_VARIANT;
-    V_VARIANTREF(&slot) = &holders_[i];
-    by_ref_[i] = true;
+    if (HRESULT hr = ToVariant(args[i], out.Holder(i)); FAILED(hr)) return hr;
+    if (HRESULT hr = out.PassByReference(i, VT_VARIANT); FAILED(hr)) return hr;
   }
   return S_OK;
-}
-
-DISPPARAMS CallArguments::Params() {
-  DISPPARAMS params{};
-  params.rgvarg = passed_.empty() ? nullptr : passed_.data();
-  params.cArgs = static_cast<UINT>(passed_.size());
-  return params;
-}
-
-const VARIANT* CallArguments::ReferencedValue(size_t index) const {
-  return index < by_ref_.size() && by_ref_[index] ? &holders_[index] : nullptr;
 }
 
 }  // namespace host
