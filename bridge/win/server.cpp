@@ -5,6 +5,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -33,6 +34,8 @@ namespace {
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
 constexpr std::size_t kHeaderLimit = 8192;
 constexpr auto kStopWait = std::chrono::seconds(10);
+// How long a closing connection waits for the page's close frame.
+constexpr auto kCloseTimeLimit = std::chrono::seconds(5);
 
 std::string HeaderOf(const http::request<http::empty_body>& request, http::field field) {
   const auto found = request.find(field);
@@ -121,7 +124,10 @@ class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnect
 
   void Accept(http::request<http::empty_body> request, std::string origin) {
     origin_ = std::move(origin);
-    ws_.read_message_max(server_->config().limits.message_bytes);
+    // The message limit is counted here, not by the stream: the stream's own refusal
+    // closes the socket while the page's unread bytes are still arriving, and the reset
+    // that follows discards the close frame (the page would see 1006, not 1009).
+    ws_.read_message_max(0);
     // A page may wait long for a card without a word: no idle timeout.
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = std::chrono::seconds(30);
@@ -189,13 +195,28 @@ class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnect
     Read();
   }
 
+  // A message is read in pieces, never more than one byte past the limit, so a message
+  // above it is known without being held.
   void Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    const std::size_t limit = server_->config().limits.message_bytes;
+    const std::size_t room = limit + 1 - std::min(buffer_.size(), limit);
+    ws_.async_read_some(buffer_, room, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->OnRead(ec);
     });
   }
 
   void OnRead(beast::error_code ec) {
+    if (!ec && buffer_.size() > server_->config().limits.message_bytes) {
+      // The close handshake reads and drops the rest of the message until the page's
+      // close (or the time limit), so the page receives the close frame.
+      buffer_.consume(buffer_.size());
+      CloseAfterWrites(websocket::close_code::too_big, "message too big");
+      return;
+    }
+    if (!ec && !ws_.is_message_done()) {
+      Read();
+      return;
+    }
     if (ec) {
       // A close handshake from the page ends the read too; its code says it was one.
       const auto& reason = ws_.reason();
@@ -243,6 +264,13 @@ class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnect
   void StartClose() {
     if (closing_ || finished_) return;
     closing_ = true;
+    // The close waits for the page's close, reading and dropping what it still sends,
+    // then shuts the socket down; a page that does not answer is not waited for long.
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = kCloseTimeLimit;
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    ws_.set_option(timeouts);
     ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(*close_code_), close_reason_),
                     [self = shared_from_this()](beast::error_code) {
                       self->Finish(self->close_reason_);

@@ -8,9 +8,20 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"AxControlWindow";
 
+// Controls are made and activated on many apartment threads of one process at once:
+// the class is registered under the lock, so no thread sees it half-made.
+SRWLOCK g_windowClassLock = SRWLOCK_INIT;
 ATOM g_windowClass = 0;
 
+struct WindowClassLock {
+  WindowClassLock() { AcquireSRWLockExclusive(&g_windowClassLock); }
+  ~WindowClassLock() { ReleaseSRWLockExclusive(&g_windowClassLock); }
+  WindowClassLock(const WindowClassLock&) = delete;
+  WindowClassLock& operator=(const WindowClassLock&) = delete;
+};
+
 ATOM RegisterWindowClass(WNDPROC proc) {
+  const WindowClassLock lock;
   ATOM& atom = g_windowClass;
   if (atom) return atom;
   WNDCLASSEXW wc{};
@@ -28,6 +39,7 @@ ATOM RegisterWindowClass(WNDPROC proc) {
 }  // namespace
 
 void UnregisterControlWindowClass() {
+  const WindowClassLock lock;
   if (g_windowClass) UnregisterClassW(kWindowClass, ModuleInstance());
   g_windowClass = 0;
 }

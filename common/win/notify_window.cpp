@@ -16,24 +16,46 @@ HINSTANCE CodeModule() {
   return module;
 }
 
-// Registering an existing class fails harmlessly, so every window registers first.
-bool RegisterWindowClass(WNDPROC procedure) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = procedure;
-  wc.hInstance = CodeModule();
-  wc.lpszClassName = kClassName;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+// The windows of this module that exist or are being made, and the lock that keeps the
+// class's registration in step with them. Windows are made on many threads at once (a
+// control on each apartment of a browser): without the count, one thread's last window
+// could take the class away between another thread's registration and its
+// CreateWindowExW, and two threads registering at the same moment could each see the
+// other's half-made class.
+SRWLOCK g_classLock = SRWLOCK_INIT;
+unsigned g_windows = 0;
+
+// Counts one window to come; registers the class for the first.
+bool AcquireClass(WNDPROC procedure) {
+  AcquireSRWLockExclusive(&g_classLock);
+  bool ready = g_windows > 0;
+  if (!ready) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = CodeModule();
+    wc.lpszClassName = kClassName;
+    // Still there when an earlier unregistration failed: usable as it is.
+    ready = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }
+  if (ready) ++g_windows;
+  ReleaseSRWLockExclusive(&g_classLock);
+  return ready;
+}
+
+// The last window of the module takes the class away.
+void ReleaseClass() {
+  AcquireSRWLockExclusive(&g_classLock);
+  if (g_windows > 0 && --g_windows == 0) UnregisterClassW(kClassName, CodeModule());
+  ReleaseSRWLockExclusive(&g_classLock);
 }
 
 }  // namespace
 
 NotifyWindow::NotifyWindow(Handler handler) : handler_(std::move(handler)) {
-  // A second try covers another thread's last window taking the class away between the
-  // two calls.
-  for (int attempt = 0; attempt < 2 && !window_; ++attempt) {
-    if (!RegisterWindowClass(&WindowProc)) continue;
+  if (AcquireClass(&WindowProc)) {
     window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, CodeModule(), this);
+    if (!window_) ReleaseClass();
   }
   // Without it no socket, sound or port notification would ever arrive.
   if (!window_) throw std::runtime_error("no notification window");
@@ -46,7 +68,7 @@ NotifyWindow::~NotifyWindow() {
   if (!window_) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
-  UnregisterWindowClass();
+  ReleaseClass();
 }
 
 void NotifyWindow::DiscardPending(UINT first, UINT last) {

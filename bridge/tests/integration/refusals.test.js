@@ -106,6 +106,25 @@ test("malformed requests get an error reply and the connection goes on", async (
   await stillServes();
 });
 
+// 65536 bytes a message: one of exactly that is read and answered (its unknown field is
+// refused as a bad request), one byte more closes the connection.
+test("a message at the limit is served, one byte over it closes with 1009", async () => {
+  const LIMIT = 65536;
+  const padded = (id, bytes) => {
+    const base = JSON.stringify({ op: "hello", id, version: 1, pad: "" });
+    return JSON.stringify({ op: "hello", id, version: 1, pad: "x".repeat(bytes - base.length) });
+  };
+  const peer = await wsConnect(bridge.url, { origin: bridge.origin, maxPayload: 0 });
+  const atLimit = padded(2, LIMIT);
+  assert.equal(Buffer.byteLength(atLimit), LIMIT);
+  const served = await peer.sendText(atLimit, 2);
+  assert.equal(served.error?.code, "bad-request", JSON.stringify(served));
+  peer.ws.send(padded(3, LIMIT + 1));
+  const { code } = await peer.closed;
+  assert.equal(code, 1009);
+  await stillServes();
+});
+
 test("a 1 MB frame closes that connection only", async () => {
   const peer = await wsConnect(bridge.url, { origin: bridge.origin, maxPayload: 0 });
   await peer.hello();
