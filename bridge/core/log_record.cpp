@@ -35,6 +35,11 @@ std::string CreateFailed(std::uint64_t connection, std::string_view progid, std:
   return Connection(connection) + " could not create " + Plain(progid) + ": " + Hex(hresult);
 }
 
+std::string StepFailed(std::uint64_t connection, std::string_view progid, std::string_view step,
+                       std::int32_t hresult) {
+  return Connection(connection) + " embedding " + Plain(progid) + ": step " + Plain(step) + " failed: " + Hex(hresult);
+}
+
 std::string Released(std::uint64_t connection, std::uint32_t object) {
   return Connection(connection) + " released object " + std::to_string(object);
 }

@@ -8,6 +8,7 @@
 
 #include "com_object_host.h"
 #include "container/message_box_watch.h"
+#include "core/log_record.h"
 #include "core/session.h"
 #include "wide_text.h"
 #include "win/notify_window.h"
@@ -47,7 +48,9 @@ std::string ButtonsName(const std::vector<int>& ids) {
 class Inhabitants final : public EventTarget, public container::MessageBoxListener {
  public:
   explicit Inhabitants(const Apartment::Setup& setup)
-      : host_(*this),
+      : connection_(setup.connection),
+        log_(*setup.log),
+        host_(*this),
         session_(host_, *setup.out, *setup.controls, setup.limits, setup.connection, *setup.log),
         boxes_(*this) {}
 
@@ -56,6 +59,14 @@ class Inhabitants final : public EventTarget, public container::MessageBoxListen
   void OnEvent(std::uint32_t handle, const std::string& name,
                const std::vector<bridge::Value>& args) override {
     session_.OnEvent(handle, name, args);
+  }
+
+  void OnStepFailed(const std::string& progid, const char* step, HRESULT hr) override {
+    try {
+      log_.Write(bridge::log::StepFailed(connection_, progid, step, static_cast<std::int32_t>(hr)));
+    } catch (...) {
+      // A line the log could not take leaves the control as it is.
+    }
   }
 
   // Pressed as a user would to go on: OK, or the first button.
@@ -72,6 +83,8 @@ class Inhabitants final : public EventTarget, public container::MessageBoxListen
   }
 
  private:
+  std::uint64_t connection_;
+  bridge::LogSink& log_;
   ComObjectHost host_;
   bridge::Session session_;
   container::MessageBoxWatch boxes_;

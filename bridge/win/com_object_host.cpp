@@ -80,8 +80,8 @@ struct ExcepInfo {
 class ComObjectHost::Hosted final : public container::EventHandler,
                                     private container::EmbeddingObserver {
  public:
-  Hosted(std::uint32_t handle, EventTarget& events, container::HostWindow& window)
-      : handle_(handle), events_(events), embedded_(window, *this, *this, L"devicebridge") {}
+  Hosted(std::uint32_t handle, const std::string& progid, EventTarget& events, container::HostWindow& window)
+      : handle_(handle), progid_(progid), events_(events), embedded_(window, *this, *this, L"devicebridge") {}
   Hosted(const Hosted&) = delete;
   Hosted& operator=(const Hosted&) = delete;
   // Deactivates, closes, unadvises and drops every interface; the control's last
@@ -161,9 +161,10 @@ class ComObjectHost::Hosted final : public container::EventHandler,
     }
   }
   // A step that fails leaves the control as far as it got, as in a browser.
-  void OnStepFailed(const char*, HRESULT) override {}
+  void OnStepFailed(const char* step, HRESULT hr) override { events_.OnStepFailed(progid_, step, hr); }
 
   std::uint32_t handle_;
+  std::string progid_;
   EventTarget& events_;
   container::EmbeddedControl embedded_;
 };
@@ -185,7 +186,7 @@ bridge::CreateOutcome ComObjectHost::Create(const bridge::ControlEntry& control)
     return outcome;
   }
   const std::uint32_t handle = next_handle_++;
-  auto hosted = std::make_unique<Hosted>(handle, events_, window_);
+  auto hosted = std::make_unique<Hosted>(handle, control.progid, events_, window_);
   bridge::Created created;
   created.handle = handle;
   const std::uint32_t outer = running_;

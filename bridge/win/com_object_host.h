@@ -14,11 +14,14 @@
 
 namespace devicebridge {
 
+// What the controls tell the apartment: their events, and a step of the embedding that
+// failed (the control stays as far as it got, as in a browser; the log says which step).
 class EventTarget {
  public:
   virtual ~EventTarget() = default;
   virtual void OnEvent(std::uint32_t handle, const std::string& name,
                        const std::vector<bridge::Value>& args) = 0;
+  virtual void OnStepFailed(const std::string& progid, const char* step, HRESULT hr) = 0;
 };
 
 class ComObjectHost final : public bridge::ObjectHost {

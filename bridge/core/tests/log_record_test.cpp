@@ -15,6 +15,8 @@ TEST(LogRecord, Lines) {
   EXPECT_EQ(log::Created(3, 2, "PWren.Wren"), "connection 3 created object 2 (PWren.Wren)");
   EXPECT_EQ(log::CreateFailed(3, "PWren.Wren", -2147221164), "connection 3 could not create PWren.Wren: 0x80040154");
   EXPECT_EQ(log::CreateFailed(3, "PWren.Wren", 5), "connection 3 could not create PWren.Wren: 0x00000005");
+  EXPECT_EQ(log::StepFailed(3, "PloverOCX.Plover", "activate", -2147467259),
+            "connection 3 embedding PloverOCX.Plover: step activate failed: 0x80004005");
   EXPECT_EQ(log::Released(18446744073709551615ull, 4294967295u),
             "connection 18446744073709551615 released object 4294967295");
   EXPECT_EQ(log::Closed(3, "the page went away"), "connection 3 closed: the page went away");
