@@ -1,8 +1,8 @@
 # The integration tests under Wine run side by side, each on a Wine bed of its own:
 # tools/wine/testbed.sh up prepares a pool of beds (prefix, HOME, display, wineserver,
-# desktop) and writes a ctest resource file with one "winebed" per bed; a test run with
-# `ctest --resource-spec-file <file>` is handed one bed (CTEST_RESOURCE_GROUP_0_WINEBED),
-# and tools/wine/env.sh, and so TestBed::Get(), picks that bed.
+# desktop) and writes a ctest resource file with one "winebed" per bed; a test run by
+# ctest with that file (tools/wine/ctest-beds.sh) is handed one bed
+# (CTEST_RESOURCE_GROUP_0_WINEBED), and tools/wine/env.sh, and so TestBed::Get(), picks it.
 #
 # WINE_BED_TEST_PROPERTIES is for gtest_discover_tests(... PROPERTIES ...);
 # wine_bed_tests(<test>...) gives the same properties to tests made with add_test.

@@ -16,9 +16,13 @@ scripts/bootstrap.sh || exit 1
 scripts/build.sh || exit 1
 
 step "unit tests (native)"
+# run_ctest <log> [--beds] <ctest arguments>: with --beds, each test that asks for a Wine
+# bed is handed one of its own (tools/wine/ctest-beds.sh).
 run_ctest() {
   local log=$1; shift
-  ctest --test-dir build/native --output-on-failure "$@" >"$log" 2>&1
+  local ctest=(ctest --test-dir build/native)
+  if [[ ${1:-} == --beds ]]; then ctest=(tools/wine/ctest-beds.sh); shift; fi
+  "${ctest[@]}" --output-on-failure "$@" >"$log" 2>&1
   local rc=$?
   if [[ $rc -ne 0 ]]; then cat "$log"; else grep -E 'tests passed|Total Test time' "$log"; fi
   return $rc
@@ -36,8 +40,7 @@ rm -f build/native/tools/hostile/ring-figures.txt
 # Side by side, one test on each bed of the pool that testbed.sh up prepared.
 beds=$(grep -c '"id"' "$TESTBED_BEDS_FILE")
 echo "on $beds Wine beds"
-if ! run_ctest build/integration-tests.log -L integration -j "$beds" \
-     --resource-spec-file "$TESTBED_BEDS_FILE"; then
+if ! run_ctest build/integration-tests.log --beds -L integration -j "$beds"; then
   # Wine under load now and then fails a test at process start. The failed tests run once
   # more, one at a time: one that fails again fails the run; one that passes is named as
   # flaky, so it is seen and mended, not hidden.

@@ -7,9 +7,9 @@
 #
 # The test bed is a pool of beds (testbed.sh up prepares them), so that tests run side
 # by side: bed K has a prefix copied from one template, a HOME, an Xvfb, a wineserver and
-# a desktop of its own. The bed is the one ctest handed the test (with
-# --resource-spec-file, "id:K,slots:1" in CTEST_RESOURCE_GROUP_0_WINEBED), else
-# TESTBED_BED, else bed 0.
+# a desktop of its own. The bed is the one ctest handed the test (given the beds' resource
+# file, as tools/wine/ctest-beds.sh gives it: "id:K,slots:1" in
+# CTEST_RESOURCE_GROUP_0_WINEBED), else TESTBED_BED, else bed 0.
 #
 # Overrides (all optional):
 #   TESTBED_BUILD_DIR   build tree            (default <source>/build)
