@@ -171,6 +171,17 @@ plant_categories() {
   done
   wineserver -w
 }
+
+# The registry as it was saved before the first install ($saved), with the pass line and
+# the first line of the failure as given.
+check_registry_as_before() {
+  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
+    pass "$1"
+  else
+    fail "$2"; head -n 40 "$work/registry-diff.txt"
+  fi
+}
+
 check_planted() {
   local catid
   for catid in "${categories[@]}"; do
@@ -309,11 +320,8 @@ part_lifecycle() {
   for arch in x86 x64; do
     [[ ! -e $WINEPREFIX/${unix_dir[$arch]} ]] || fail "$arch: left behind: $(ls -A "$WINEPREFIX/${unix_dir[$arch]}")"
   done
-  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
-    pass "the registry is as before the install (the older MSI went with the upgrade)"
-  else
-    fail "the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
-  fi
+  check_registry_as_before "the registry is as before the install (the older MSI went with the upgrade)" \
+    "the registry differs after uninstalling:"
 
   check_planted "install, upgrade, removal"
   wineserver -k 2>/dev/null
@@ -361,11 +369,8 @@ part_cardlet() {
       rm -rf "$WINEPREFIX/${unix_dir[x64]}"
     fi
   done
-  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
-    pass "Cardlet's feature: the registry is as before the installs"
-  else
-    fail "Cardlet's feature: the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
-  fi
+  check_registry_as_before "Cardlet's feature: the registry is as before the installs" \
+    "Cardlet's feature: the registry differs after uninstalling:"
   check_planted "Cardlet's feature"
   wineserver -k 2>/dev/null
 }
@@ -392,11 +397,8 @@ part_both() {
   msiexec_quiet /x "$(winpath "$out/DeviceControls-$suite-$other.msi")" || fail "$first first: msiexec /x $other failed"
   wineserver -w
   [[ ! -e $WINEPREFIX/${unix_dir[$other]} ]] || fail "$first first: $other's folder is left behind"
-  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
-    pass "$first removed first, then $other: the registry is as before the installs"
-  else
-    fail "$first removed first, then $other: the registry differs:"; head -n 40 "$work/registry-diff.txt"
-  fi
+  check_registry_as_before "$first removed first, then $other: the registry is as before the installs" \
+    "$first removed first, then $other: the registry differs:"
   check_planted "$first removed first"
   wineserver -k 2>/dev/null
 }
@@ -502,11 +504,8 @@ part_bridge() {
     [[ -z $(reg_value "$arch" "$run_key" DeviceBridge) ]] || fail "$what: the log-on entry outlives the uninstall"
     [[ -z $(reg_value "$arch" "$origins_key" AllowedOrigins) ]] || fail "$what: AllowedOrigins outlives the uninstall"
   done
-  if python3 packaging/tests/registry_diff.py "$saved" "$WINEPREFIX" >"$work/registry-diff.txt"; then
-    pass "the bridge: the registry is as before the installs"
-  else
-    fail "the bridge: the registry differs after uninstalling:"; head -n 40 "$work/registry-diff.txt"
-  fi
+  check_registry_as_before "the bridge: the registry is as before the installs" \
+    "the bridge: the registry differs after uninstalling:"
   wineserver -k 2>/dev/null
 }
 
