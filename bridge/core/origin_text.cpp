@@ -1,6 +1,6 @@
 #include "origin_text.h"
 
-namespace devicebridge {
+namespace bridge {
 
 std::vector<std::string> SplitOrigins(std::string_view text) {
   std::vector<std::string> origins;
@@ -29,4 +29,4 @@ std::vector<std::string> OriginsOfFile(std::string_view bytes) {
   return origins;
 }
 
-}  // namespace devicebridge
+}  // namespace bridge

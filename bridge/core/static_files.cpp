@@ -1,6 +1,6 @@
 #include "static_files.h"
 
-namespace devicebridge {
+namespace bridge {
 namespace {
 
 struct ServedFolder {
@@ -57,4 +57,4 @@ std::optional<StaticFile> MapStaticFile(std::string_view target) {
   return std::nullopt;
 }
 
-}  // namespace devicebridge
+}  // namespace bridge

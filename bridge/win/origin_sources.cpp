@@ -6,7 +6,7 @@
 
 #include "file_reader.h"
 #include "local_memory.h"
-#include "origin_text.h"
+#include "core/origin_text.h"
 #include "suite_version.h"
 #include "wide_text.h"
 
@@ -53,12 +53,12 @@ std::vector<std::string> KeyOrigins(const OriginKey& origin_key) {
     while (i < data.size()) {
       const size_t end = data.find(L'\0', i);
       const size_t stop = end == std::wstring::npos ? data.size() : end;
-      for (auto& origin : SplitOrigins(ToUtf8(data.substr(i, stop - i)))) origins.push_back(origin);
+      for (auto& origin : bridge::SplitOrigins(ToUtf8(data.substr(i, stop - i)))) origins.push_back(origin);
       i = stop + 1;
     }
   } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
     const size_t end = data.find(L'\0');
-    origins = SplitOrigins(ToUtf8(data.substr(0, end)));
+    origins = bridge::SplitOrigins(ToUtf8(data.substr(0, end)));
   }
   return origins;
 }
@@ -76,7 +76,7 @@ std::vector<std::string> PolicyOrigins() {
 std::vector<std::string> FileOrigins(const std::wstring& path) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return {};
-  return OriginsOfFile(bytes);
+  return bridge::OriginsOfFile(bytes);
 }
 
 }  // namespace devicebridge

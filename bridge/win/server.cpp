@@ -18,7 +18,7 @@
 #include "file_reader.h"
 #include "core/log_record.h"
 #include "core/session.h"
-#include "static_files.h"
+#include "core/static_files.h"
 #include "wide_text.h"
 
 namespace devicebridge {
@@ -381,7 +381,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     }
     if (config.examples && request.method() == http::verb::get) {
       const auto target = request.target();
-      if (const auto file = MapStaticFile(std::string_view(target.data(), target.size()))) {
+      if (const auto file = bridge::MapStaticFile(std::string_view(target.data(), target.size()))) {
         std::string body;
         std::wstring path = config.files_root + ToWide(file->path);
         for (auto& c : path) c = c == L'/' ? L'\\' : c;

@@ -1,8 +1,8 @@
-#include "origin_text.h"
+#include "core/origin_text.h"
 
 #include <gtest/gtest.h>
 
-namespace devicebridge {
+namespace bridge {
 namespace {
 
 using Origins = std::vector<std::string>;
@@ -32,4 +32,4 @@ TEST(OriginText, AnEmptyOrCommentOnlyFileAllowsNothing) {
 }
 
 }  // namespace
-}  // namespace devicebridge
+}  // namespace bridge

@@ -1,8 +1,8 @@
-#include "static_files.h"
+#include "core/static_files.h"
 
 #include <gtest/gtest.h>
 
-namespace devicebridge {
+namespace bridge {
 namespace {
 
 struct Served {
@@ -50,4 +50,4 @@ TEST(StaticFiles, OnlyTheTwoFoldersAndKnownTypesAreServed) {
 }
 
 }  // namespace
-}  // namespace devicebridge
+}  // namespace bridge
